@@ -1,0 +1,4 @@
+# Warnings are errors for the project's own targets.
+function(corvane_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers)
+endfunction()
