@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 
 namespace Corvane {
 
@@ -24,5 +25,22 @@ class DisposableObject {
  private:
   std::atomic<bool> m_disposedValue{false};
 };
+
+/// Disposes `disposable` unless it is null, swallowing whatever its Dispose throws. Release paths
+/// of the framework go through it.
+template <class T>
+void SafeDispose(T* disposable) noexcept {
+  if (disposable == nullptr) return;
+  try {
+    disposable->Dispose();
+  } catch (...) {
+    // Releasing never fails the caller.
+  }
+}
+
+template <class T>
+void SafeDispose(const std::shared_ptr<T>& disposable) noexcept {
+  SafeDispose(disposable.get());
+}
 
 }  // namespace Corvane
