@@ -17,7 +17,7 @@ struct Attribute {
 class AttributeList {
  public:
   template <class A>
-    requires std::is_base_of_v<Attribute, std::decay_t<A>>
+  requires std::is_base_of_v<Attribute, std::decay_t<A>>
   void Add(A&& attribute) {
     m_items.push_back(std::make_shared<const std::decay_t<A>>(std::forward<A>(attribute)));
   }

@@ -34,8 +34,8 @@ struct ScalarKind<double> {
 
 // Integers map by width and signedness, so int64_t, long and long long are one type on the wire.
 template <class T>
-  requires std::is_integral_v<T> && (!std::is_same_v<T, bool>) && (!std::is_same_v<T, char16_t>)
-struct ScalarKind<T> {
+requires std::is_integral_v<T> &&
+    (!std::is_same_v<T, bool>)&&(!std::is_same_v<T, char16_t>)struct ScalarKind<T> {
   static_assert(!std::is_same_v<T, char> && !std::is_same_v<T, wchar_t> && !std::is_same_v<T, char8_t> &&
                     !std::is_same_v<T, char32_t>,
                 "TypeOf: use int8_t or uint8_t for bytes, char16_t for characters and std::string for text");
@@ -65,7 +65,7 @@ const ListOps* SequenceOps() {
       },
       [](void* list) { static_cast<L*>(list)->clear(); },
       [](void* list, size_t count) {
-        if constexpr (requires(L& l) { l.reserve(count); }) static_cast<L*>(list)->reserve(count);
+        if constexpr (requires(L & l) { l.reserve(count); }) static_cast<L*>(list)->reserve(count);
       },
   };
   static_assert(std::is_default_constructible_v<E>, "TypeOf: list elements need a default constructor");
@@ -117,7 +117,7 @@ const OptionalOps* NullableOps() {
 }  // namespace detail
 
 template <class T>
-  requires std::is_arithmetic_v<T>
+requires std::is_arithmetic_v<T>
 struct BuiltinDescription<T> {
   static constexpr bool kBuiltin = true;
   static void Fill(TypeInfo& info) {
@@ -130,14 +130,14 @@ struct BuiltinDescription<T> {
   }
 };
 
-#define CORVANE_BUILTIN(TYPE, KIND, SPACE, NAME)                  \
-  template <>                                                     \
-  struct BuiltinDescription<TYPE> {                               \
-    static constexpr bool kBuiltin = true;                        \
-    static void Fill(TypeInfo& info) {                            \
-      info.m_kind = TypeKind::KIND;                               \
-      detail::Name(info, SPACE, NAME);                            \
-    }                                                             \
+#define CORVANE_BUILTIN(TYPE, KIND, SPACE, NAME) \
+  template <>                                    \
+  struct BuiltinDescription<TYPE> {              \
+    static constexpr bool kBuiltin = true;       \
+    static void Fill(TypeInfo& info) {           \
+      info.m_kind = TypeKind::KIND;              \
+      detail::Name(info, SPACE, NAME);           \
+    }                                            \
   };
 CORVANE_BUILTIN(void, Void, "System", "Void")
 CORVANE_BUILTIN(std::string, String, "System", "String")
@@ -158,10 +158,10 @@ struct BuiltinDescription<std::vector<uint8_t>> {
 };
 
 template <class L>
-  requires(!std::is_same_v<L, std::vector<uint8_t>>) &&
-          (std::is_same_v<L, std::vector<typename L::value_type>> || std::is_same_v<L, std::deque<typename L::value_type>> ||
-           std::is_same_v<L, std::list<typename L::value_type>>)
-struct BuiltinDescription<L> {
+requires(!std::is_same_v<L, std::vector<uint8_t>>) &&
+    (std::is_same_v<L, std::vector<typename L::value_type>> ||
+     std::is_same_v<L, std::deque<typename L::value_type>> ||
+     std::is_same_v<L, std::list<typename L::value_type>>)struct BuiltinDescription<L> {
   static constexpr bool kBuiltin = true;
   static void Fill(TypeInfo& info) {
     using E = typename L::value_type;
@@ -196,8 +196,8 @@ struct BuiltinDescription<std::array<E, N>> {
 };
 
 template <class M>
-  requires std::is_same_v<M, std::map<typename M::key_type, typename M::mapped_type>> ||
-           std::is_same_v<M, std::unordered_map<typename M::key_type, typename M::mapped_type>>
+requires std::is_same_v<M, std::map<typename M::key_type, typename M::mapped_type>> ||
+    std::is_same_v<M, std::unordered_map<typename M::key_type, typename M::mapped_type>>
 struct BuiltinDescription<M> {
   static constexpr bool kBuiltin = true;
   static void Fill(TypeInfo& info) {

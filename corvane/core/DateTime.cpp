@@ -21,9 +21,13 @@ DateTime DateTime::FromSystemClock(std::chrono::system_clock::time_point time, D
   return DateTime{ticks, kind};
 }
 
-DateTime DateTime::UtcNow() { return FromSystemClock(std::chrono::system_clock::now(), DateTimeKind::Utc); }
+DateTime DateTime::UtcNow() {
+  return FromSystemClock(std::chrono::system_clock::now(), DateTimeKind::Utc);
+}
 
-DateTime DateTime::Now() { return FromSystemClock(std::chrono::system_clock::now(), DateTimeKind::Local); }
+DateTime DateTime::Now() {
+  return FromSystemClock(std::chrono::system_clock::now(), DateTimeKind::Local);
+}
 
 std::chrono::system_clock::time_point DateTime::ToSystemClock() const {
   int64_t ticks = Ticks - kUnixEpochTicks;
@@ -31,7 +35,8 @@ std::chrono::system_clock::time_point DateTime::ToSystemClock() const {
     auto guess = static_cast<std::time_t>(ticks / 10'000'000);
     ticks -= LocalOffsetTicks(guess - LocalOffsetTicks(guess) / 10'000'000);
   }
-  return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(TimeSpan(ticks)));
+  return std::chrono::system_clock::time_point(
+      std::chrono::duration_cast<std::chrono::system_clock::duration>(TimeSpan(ticks)));
 }
 
 }  // namespace Corvane

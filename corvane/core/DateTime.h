@@ -22,7 +22,8 @@ struct DateTime {
 
   static DateTime UtcNow();
   static DateTime Now();
-  static DateTime FromSystemClock(std::chrono::system_clock::time_point time, DateTimeKind kind = DateTimeKind::Utc);
+  static DateTime FromSystemClock(std::chrono::system_clock::time_point time,
+                                  DateTimeKind kind = DateTimeKind::Utc);
   /// The instant on the system clock; ticks of a Local value are converted from local time.
   std::chrono::system_clock::time_point ToSystemClock() const;
 

@@ -94,14 +94,14 @@ class TimeoutException : public CorvaneException {
 /// Work that was cancelled through its stop token.
 class OperationCanceledException : public CorvaneException {
  public:
-  explicit OperationCanceledException(const std::string& message = "操作已取消。") : CorvaneException(message) {}
+  explicit OperationCanceledException(const std::string& message = "操作已取消。")
+      : CorvaneException(message) {}
 };
 
 /// A method invoked through its description threw; Inner() holds what it threw.
 class TargetInvocationException : public CorvaneException {
  public:
-  explicit TargetInvocationException(std::exception_ptr inner)
-      : CorvaneException(MessageOf(inner), inner) {}
+  explicit TargetInvocationException(std::exception_ptr inner) : CorvaneException(MessageOf(inner), inner) {}
 
  private:
   static std::string MessageOf(const std::exception_ptr& inner);

@@ -11,7 +11,9 @@ enum class OptimizedPlatforms : int32_t { None = 0, EngineHost = 1 };
 class GlobalEnvironment {
  public:
   static OptimizedPlatforms GetOptimizedPlatforms() { return Platforms().load(std::memory_order_relaxed); }
-  static void SetOptimizedPlatforms(OptimizedPlatforms value) { Platforms().store(value, std::memory_order_relaxed); }
+  static void SetOptimizedPlatforms(OptimizedPlatforms value) {
+    Platforms().store(value, std::memory_order_relaxed);
+  }
 
  private:
   static std::atomic<OptimizedPlatforms>& Platforms() {

@@ -126,15 +126,10 @@ class TaskSource {
   Task<T> GetTask() const;
 
   template <class U = T>
-    requires(!std::is_void_v<U>)
-  bool SetResult(U value) const {
-    return m_state->SetValue(std::move(value));
-  }
+  requires(!std::is_void_v<U>) bool SetResult(U value) const { return m_state->SetValue(std::move(value)); }
   template <class U = T>
-    requires std::is_void_v<U>
-  bool SetResult() const {
-    return m_state->SetValue({});
-  }
+  requires std::is_void_v<U>
+  bool SetResult() const { return m_state->SetValue({}); }
   bool SetException(std::exception_ptr error) const { return m_state->SetException(std::move(error)); }
 
  private:
@@ -152,8 +147,7 @@ class Task {
   explicit Task(std::shared_ptr<detail::TaskState<T>> state) : m_state(std::move(state)) {}
 
   template <class U = T>
-    requires(!std::is_void_v<U>)
-  static Task FromResult(U value) {
+  requires(!std::is_void_v<U>) static Task FromResult(U value) {
     TaskSource<T> source;
     source.SetResult(std::move(value));
     return source.GetTask();
@@ -192,7 +186,9 @@ class Task {
   std::exception_ptr Exception() const { return m_state->Error(); }
 
   /// Runs `continuation` when the task completes, on the completing thread (or at once).
-  void OnCompleted(std::function<void()> continuation) const { m_state->OnCompleted(std::move(continuation)); }
+  void OnCompleted(std::function<void()> continuation) const {
+    m_state->OnCompleted(std::move(continuation));
+  }
 
   // Awaiting a task from a coroutine.
   bool await_ready() const { return m_state->IsCompleted(); }

@@ -51,9 +51,13 @@ class TypeBuilder;
 namespace detail {
 
 template <class T>
-concept HasStaticDescribe = requires(TypeBuilder<T>& builder) { T::Describe(builder); };
+concept HasStaticDescribe = requires(TypeBuilder<T>& builder) {
+  T::Describe(builder);
+};
 template <class T>
-concept HasAdlDescribe = requires(TypeBuilder<T>& builder) { Describe(builder); };
+concept HasAdlDescribe = requires(TypeBuilder<T>& builder) {
+  Describe(builder);
+};
 
 template <class T>
 TypeLifetime LifetimeOf() {
@@ -138,14 +142,14 @@ Value CallAndBoxBound(Call&& call, Bound&&... bound) {
 template <class F>
 struct Signature;
 
-#define CORVANE_MEMBER_SIGNATURE(QUALIFIERS)                            \
-  template <class C, class R, class... A>                              \
-  struct Signature<R (C::*)(A...) QUALIFIERS> {                        \
-    using Class = C;                                                   \
-    using Return = R;                                                  \
-    using Args = std::tuple<A...>;                                     \
-    static constexpr bool kStatic = false;                             \
-    static constexpr size_t kArity = sizeof...(A);                     \
+#define CORVANE_MEMBER_SIGNATURE(QUALIFIERS)       \
+  template <class C, class R, class... A>          \
+  struct Signature<R (C::*)(A...) QUALIFIERS> {    \
+    using Class = C;                               \
+    using Return = R;                              \
+    using Args = std::tuple<A...>;                 \
+    static constexpr bool kStatic = false;         \
+    static constexpr size_t kArity = sizeof...(A); \
   };
 CORVANE_MEMBER_SIGNATURE()
 CORVANE_MEMBER_SIGNATURE(const)
@@ -174,16 +178,21 @@ MethodInfo::InvokeFn MakeInvoker(F function, std::string name, std::index_sequen
   using Sig = Signature<F>;
   using Args = typename Sig::Args;
   return [function, name = std::move(name)](void* instance, std::span<Value> args) -> Value {
-    if (args.size() != Sig::kArity) throw ArgumentException(ArgumentCountText(name, Sig::kArity, args.size()), name);
+    if (args.size() != Sig::kArity)
+      throw ArgumentException(ArgumentCountText(name, Sig::kArity, args.size()), name);
     if constexpr (Sig::kStatic) {
       return CallAndBoxBound<typename Sig::Return>(
-          [&](auto&&... bound) -> decltype(auto) { return function(std::forward<decltype(bound)>(bound)...); },
+          [&](auto&&... bound) -> decltype(auto) {
+            return function(std::forward<decltype(bound)>(bound)...);
+          },
           BindArgument<std::tuple_element_t<I, Args>>(args[I], I, name)...);
     } else {
       auto* self = static_cast<T*>(instance);
       if (self == nullptr) throw ArgumentNullException("instance");
       return CallAndBoxBound<typename Sig::Return>(
-          [&](auto&&... bound) -> decltype(auto) { return (self->*function)(std::forward<decltype(bound)>(bound)...); },
+          [&](auto&&... bound) -> decltype(auto) {
+            return (self->*function)(std::forward<decltype(bound)>(bound)...);
+          },
           BindArgument<std::tuple_element_t<I, Args>>(args[I], I, name)...);
     }
   };
@@ -210,23 +219,17 @@ class TypeBuilder {
       return *this;
     }
     /// Marks parameter `index` as an output parameter (methods only).
-    EntryHandle& Out(size_t index)
-      requires std::is_same_v<Entry, MethodInfo>
-    {
+    EntryHandle& Out(size_t index) requires std::is_same_v<Entry, MethodInfo> {
       Parameter(index).Mode = ParameterMode::Out;
       return *this;
     }
     /// Gives parameter `index` a default value (methods only).
-    EntryHandle& Default(size_t index, Value value)
-      requires std::is_same_v<Entry, MethodInfo>
-    {
+    EntryHandle& Default(size_t index, Value value) requires std::is_same_v<Entry, MethodInfo> {
       Parameter(index).DefaultValue = std::make_shared<const Value>(std::move(value));
       return *this;
     }
     template <class A>
-    EntryHandle& WithParameter(size_t index, A attribute)
-      requires std::is_same_v<Entry, MethodInfo>
-    {
+    EntryHandle& WithParameter(size_t index, A attribute) requires std::is_same_v<Entry, MethodInfo> {
       Parameter(index).Attributes.Add(std::move(attribute));
       return *this;
     }
@@ -270,16 +273,14 @@ class TypeBuilder {
 
   /// Adds the members of base class B after T's own (call it anywhere in Describe).
   template <class B>
-    requires std::is_base_of_v<B, T>
-  TypeBuilder& Base() {
+  requires std::is_base_of_v<B, T> TypeBuilder& Base() {
     m_info.m_base = &TypeOf<B>;
     m_info.m_upcast = [](void* derived) -> void* { return static_cast<B*>(static_cast<T*>(derived)); };
     return *this;
   }
 
   template <class M, class C = T>
-    requires std::is_class_v<C>
-  EntryHandle<MemberInfo> Field(std::string name, M C::*field) {
+  requires std::is_class_v<C> EntryHandle<MemberInfo> Field(std::string name, M C::*field) {
     m_info.m_fields.emplace_back(
         std::move(name), &TypeOf<M>, &TypeOf<T>,
         [field](void* instance) -> void* { return &(static_cast<T*>(instance)->*field); }, nullptr, nullptr);
@@ -308,7 +309,8 @@ class TypeBuilder {
   /// A method: a member function of T, or a plain function (a static method). `parameterNames`
   /// names the parameters in order; unnamed ones are called "arg0", "arg1"...
   template <class F>
-  EntryHandle<MethodInfo> Method(std::string name, F function, std::initializer_list<const char*> parameterNames = {}) {
+  EntryHandle<MethodInfo> Method(std::string name, F function,
+                                 std::initializer_list<const char*> parameterNames = {}) {
     using Sig = detail::Signature<F>;
     if (parameterNames.size() != 0 && parameterNames.size() != Sig::kArity) {
       throw ArgumentException("参数名的数量与方法“" + name + "”的参数数量不一致。", "parameterNames");
@@ -316,15 +318,14 @@ class TypeBuilder {
     std::vector<ParameterInfo> parameters;
     AddParameters<typename Sig::Args>(parameters, parameterNames, std::make_index_sequence<Sig::kArity>());
     auto invoke = detail::MakeInvoker<T>(function, name, std::make_index_sequence<Sig::kArity>());
-    m_info.m_methods.emplace_back(std::move(name), &TypeOf<T>, Sig::kStatic, &TypeOf<std::decay_t<typename Sig::Return>>,
-                                  std::move(parameters), std::move(invoke));
+    m_info.m_methods.emplace_back(std::move(name), &TypeOf<T>, Sig::kStatic,
+                                  &TypeOf<std::decay_t<typename Sig::Return>>, std::move(parameters),
+                                  std::move(invoke));
     return {*this, m_info.m_methods, m_info.m_methods.size() - 1};
   }
 
   /// A named value of an enumeration.
-  TypeBuilder& Enumerator(std::string name, T value)
-    requires std::is_enum_v<T>
-  {
+  TypeBuilder& Enumerator(std::string name, T value) requires std::is_enum_v<T> {
     m_info.m_enumMembers.push_back({std::move(name), static_cast<int64_t>(value)});
     return *this;
   }
@@ -337,12 +338,12 @@ class TypeBuilder {
   template <class Args, size_t... I>
   static void AddParameters(std::vector<ParameterInfo>& parameters, std::initializer_list<const char*> names,
                             std::index_sequence<I...>) {
-    (parameters.push_back(ParameterInfo{
-         names.size() ? std::string(names.begin()[I]) : "arg" + std::to_string(I),
-         &TypeOf<std::decay_t<std::tuple_element_t<I, Args>>>,
-         detail::ModeOf<std::tuple_element_t<I, Args>>(),
-         nullptr,
-         {}}),
+    (parameters.push_back(
+         ParameterInfo{names.size() ? std::string(names.begin()[I]) : "arg" + std::to_string(I),
+                       &TypeOf<std::decay_t<std::tuple_element_t<I, Args>>>,
+                       detail::ModeOf<std::tuple_element_t<I, Args>>(),
+                       nullptr,
+                       {}}),
      ...);
   }
 
@@ -361,7 +362,9 @@ struct BuiltinDescription {
       info.m_kind = TypeKind::Enum;
       info.m_element = &TypeOf<U>;
       info.m_toInt64 = [](const void* at) { return static_cast<int64_t>(*static_cast<const T*>(at)); };
-      info.m_fromInt64 = [](void* at, int64_t value) { *static_cast<T*>(at) = static_cast<T>(static_cast<U>(value)); };
+      info.m_fromInt64 = [](void* at, int64_t value) {
+        *static_cast<T*>(at) = static_cast<T>(static_cast<U>(value));
+      };
     } else {
       info.m_kind = TypeKind::Class;
       info.m_abstract = std::is_abstract_v<T>;
@@ -378,8 +381,9 @@ const TypeInfo* BuildDescription() {
     BuiltinDescription<T>::Fill(*info);
   } else {
     static_assert(std::is_class_v<T> || std::is_enum_v<T>, "TypeOf: this type has no description");
-    static_assert(HasStaticDescribe<T> || HasAdlDescribe<T> || std::is_enum_v<T>,
-                  "TypeOf: describe the type with a static Describe(TypeBuilder<T>&) or a free Describe found by ADL");
+    static_assert(
+        HasStaticDescribe<T> || HasAdlDescribe<T> || std::is_enum_v<T>,
+        "TypeOf: describe the type with a static Describe(TypeBuilder<T>&) or a free Describe found by ADL");
     BuiltinDescription<T>::FillUserType(*info);
     TypeBuilder<T> builder(*info);
     if constexpr (HasStaticDescribe<T>) {

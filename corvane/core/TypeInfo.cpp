@@ -45,8 +45,8 @@ void MemberInfo::SetValue(void* instance, const Value& value) const {
     return;
   }
   if (value.Type() != &type) {
-    throw InvalidCastException("无法将类型“" + value.Type()->FullName() + "”的值赋给类型为“" + type.FullName() +
-                               "”的成员“" + m_name + "”。");
+    throw InvalidCastException("无法将类型“" + value.Type()->FullName() + "”的值赋给类型为“" +
+                               type.FullName() + "”的成员“" + m_name + "”。");
   }
   Value copy = value;
   SetMove(instance, copy.Data());
@@ -77,7 +77,9 @@ MethodInfo::MethodInfo(std::string name, TypeRef declaringType, bool isStatic, T
       m_parameters(std::move(parameters)),
       m_invoke(std::move(invoke)) {}
 
-Value MethodInfo::Invoke(void* instance, std::span<Value> args) const { return m_invoke(instance, args); }
+Value MethodInfo::Invoke(void* instance, std::span<Value> args) const {
+  return m_invoke(instance, args);
+}
 
 bool TypeInfo::IsValueType() const {
   switch (m_kind) {
@@ -115,9 +117,13 @@ const MemberInfo* FindByName(const std::vector<MemberInfo>& members, std::string
 
 }  // namespace
 
-const MemberInfo* TypeInfo::FindField(std::string_view name) const { return FindByName(m_fields, name); }
+const MemberInfo* TypeInfo::FindField(std::string_view name) const {
+  return FindByName(m_fields, name);
+}
 
-const MemberInfo* TypeInfo::FindProperty(std::string_view name) const { return FindByName(m_properties, name); }
+const MemberInfo* TypeInfo::FindProperty(std::string_view name) const {
+  return FindByName(m_properties, name);
+}
 
 const MethodInfo* TypeInfo::FindMethod(std::string_view name) const {
   for (const auto& method : m_methods) {
@@ -169,7 +175,8 @@ std::string ArgumentMismatchText(const std::string& method, size_t index, const 
 }
 
 std::string ArgumentCountText(const std::string& method, size_t expected, size_t given) {
-  return "方法“" + method + "”需要" + std::to_string(expected) + "个参数，而给出了" + std::to_string(given) + "个。";
+  return "方法“" + method + "”需要" + std::to_string(expected) + "个参数，而给出了" + std::to_string(given) +
+         "个。";
 }
 
 }  // namespace detail

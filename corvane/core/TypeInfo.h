@@ -77,7 +77,8 @@ struct ListOps {
 /// Operations on a Dictionary value, of KeyType() to MappedType().
 struct MapOps {
   size_t (*Count)(const void* map);
-  void (*ForEach)(const void* map, void* context, void (*visit)(void* context, const void* key, const void* value));
+  void (*ForEach)(const void* map, void* context,
+                  void (*visit)(void* context, const void* key, const void* value));
   /// Fills a default key and value through `fill`, then inserts them; false when the key was present.
   bool (*Emplace)(void* map, void* context, void (*fill)(void* context, void* key, void* value));
   void (*Clear)(void* map);

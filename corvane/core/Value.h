@@ -21,10 +21,11 @@ class Value {
   Value() = default;
 
   template <class T>
-    requires(!std::is_same_v<std::decay_t<T>, Value> && !std::is_same_v<std::decay_t<T>, const char*> &&
-             !std::is_array_v<std::remove_reference_t<T>>)
-  Value(T&& value)  // NOLINT(google-explicit-constructor): boxing is meant to be implicit
-      : m_type(&TypeOf<std::decay_t<T>>()), m_box(std::in_place_type<std::decay_t<T>>, std::forward<T>(value)) {}
+  requires(!std::is_same_v<std::decay_t<T>, Value> && !std::is_same_v<std::decay_t<T>, const char*> &&
+           !std::is_array_v<std::remove_reference_t<T>>)
+      Value(T&& value)  // NOLINT(google-explicit-constructor): boxing is meant to be implicit
+      : m_type(&TypeOf<std::decay_t<T>>()),
+        m_box(std::in_place_type<std::decay_t<T>>, std::forward<T>(value)) {}
 
   Value(const char* text) : Value(std::string(text)) {}  // NOLINT(google-explicit-constructor)
 

@@ -48,7 +48,8 @@ struct Circle : Extra, Shape {
   static void Describe(TypeBuilder<Circle>& type) {
     type.Name("Circle").Base<Shape>();
     type.Field("Radius", &Circle::Radius);
-    type.Property("Tag", [](const Circle& c) { return c.Tag; }, [](Circle& c, std::optional<int32_t> t) { c.Tag = t; });
+    type.Property(
+        "Tag", [](const Circle& c) { return c.Tag; }, [](Circle& c, std::optional<int32_t> t) { c.Tag = t; });
   }
 };
 

@@ -38,13 +38,16 @@ TEST(WorkerPool, FailuresFaultTheTaskAndIdleThreadsRetire) {
   EXPECT_THROW(task.Get(), std::runtime_error);
   EXPECT_TRUE(task.IsFaulted());
   auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (pool.ThreadCount() != 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+  while (pool.ThreadCount() != 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(10ms);
   EXPECT_EQ(pool.ThreadCount(), 0u);
 }
 
 namespace {
 
-Task<int> AddLater(Task<int> first, Task<int> second) { co_return co_await first + co_await second; }
+Task<int> AddLater(Task<int> first, Task<int> second) {
+  co_return co_await first + co_await second;
+}
 
 }  // namespace
 

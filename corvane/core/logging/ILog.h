@@ -33,7 +33,8 @@ class ILog {
   virtual void SetLogType(LogType mask) = 0;
   /// Writes the line when every bit of `logType` is in the mask. `source` is the sender, passed
   /// through to the logger and never printed; `exception` may be null.
-  virtual void Log(LogType logType, const void* source, const std::string& message, std::exception_ptr exception) = 0;
+  virtual void Log(LogType logType, const void* source, const std::string& message,
+                   std::exception_ptr exception) = 0;
 };
 
 }  // namespace Corvane

@@ -4,7 +4,8 @@
 
 namespace Corvane {
 
-void LoggerBase::Log(LogType logType, const void* source, const std::string& message, std::exception_ptr exception) {
+void LoggerBase::Log(LogType logType, const void* source, const std::string& message,
+                     std::exception_ptr exception) {
   if (!Accepts(logType)) return;
   try {
     WriteLog(logType, source, message, exception);

@@ -14,7 +14,8 @@ class LoggerBase : public ILog {
 
   LogType GetLogType() const override { return m_logType.load(std::memory_order_relaxed); }
   void SetLogType(LogType mask) override { m_logType.store(mask, std::memory_order_relaxed); }
-  void Log(LogType logType, const void* source, const std::string& message, std::exception_ptr exception) override;
+  void Log(LogType logType, const void* source, const std::string& message,
+           std::exception_ptr exception) override;
   /// Log on the worker pool; the message is copied.
   Task<void> LogAsync(LogType logType, const void* source, std::string message, std::exception_ptr exception);
 

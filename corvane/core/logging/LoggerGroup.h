@@ -33,7 +33,8 @@ class LoggerGroup : public LoggerBase {
   template <class TLog>
   void LogTo(LogType logType, const void* source, const std::string& message, std::exception_ptr exception) {
     for (const auto& entry : *Snapshot()) {
-      if (entry.type == std::type_index(typeid(TLog))) SafeLog(*entry.logger, logType, source, message, exception);
+      if (entry.type == std::type_index(typeid(TLog)))
+        SafeLog(*entry.logger, logType, source, message, exception);
     }
   }
 
