@@ -62,7 +62,8 @@ class ByteCodec {
   Block& Write(const std::string& value) { return Write(std::string_view(value)); }
   Block& Write(const char* value) { return Write(std::string_view(value)); }
   Block& Write(std::string_view value) {
-    if (value.size() > static_cast<size_t>(INT32_MAX)) throw ArgumentOutOfRangeException("字符串过长。", "value");
+    if (value.size() > static_cast<size_t>(INT32_MAX))
+      throw ArgumentOutOfRangeException("字符串过长。", "value");
     Put(static_cast<int32_t>(value.size()), Order());
     return Raw(AsBytes(value));
   }
@@ -78,7 +79,8 @@ class ByteCodec {
   /// 0 for null; else 1, the int32 length and the bytes.
   Block& WriteBytesPackage(const std::optional<std::span<const uint8_t>>& value) {
     if (!value) return Write(uint8_t{0});
-    if (value->size() > static_cast<size_t>(INT32_MAX)) throw ArgumentOutOfRangeException("数据过长。", "value");
+    if (value->size() > static_cast<size_t>(INT32_MAX))
+      throw ArgumentOutOfRangeException("数据过长。", "value");
     Write(uint8_t{1});
     Put(static_cast<int32_t>(value->size()), Order());
     return Raw(*value);

@@ -148,7 +148,9 @@ std::vector<int64_t> BytePool::GetAllSizeKeys() const {
   return keys;
 }
 
-void BytePool::Clear() { m_state->ClearKeys(); }
+void BytePool::Clear() {
+  m_state->ClearKeys();
+}
 
 void BytePool::SetBlockSize(int32_t minBlockSize, int32_t maxBlockSize) {
   std::unordered_map<int64_t, BytesQueue> removed;

@@ -33,8 +33,8 @@ class CorvaneBitConverter {
   bool IsSameOfSet() const { return m_endianType == EndianType::Little; }
 
   template <class T>
-    requires std::is_arithmetic_v<T> || std::is_same_v<T, char16_t>
-  std::vector<uint8_t> GetBytes(T value) const {
+  requires std::is_arithmetic_v<T> || std::is_same_v<T, char16_t> std::vector<uint8_t> GetBytes(T value)
+  const {
     std::vector<uint8_t> bytes(sizeof(T));
     Put(value, bytes.data());
     return bytes;

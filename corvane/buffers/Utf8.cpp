@@ -35,8 +35,9 @@ size_t SequenceLength(std::string_view text, size_t at) {
 // that could still have belonged to it.
 size_t InvalidLength(std::string_view text, size_t at) {
   size_t length = 1;
-  while (at + length < text.size() && length < 4 && (static_cast<uint8_t>(text[at + length]) & 0xC0) == 0x80 &&
-         static_cast<uint8_t>(text[at]) >= 0xC2 && static_cast<uint8_t>(text[at]) < 0xF5) {
+  while (at + length < text.size() && length < 4 &&
+         (static_cast<uint8_t>(text[at + length]) & 0xC0) == 0x80 && static_cast<uint8_t>(text[at]) >= 0xC2 &&
+         static_cast<uint8_t>(text[at]) < 0xF5) {
     ++length;
   }
   return length;

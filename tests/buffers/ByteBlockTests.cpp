@@ -6,7 +6,9 @@ using namespace Corvane;
 
 namespace {
 
-std::vector<uint8_t> Bytes(const ByteBlock& block) { return {block.Buffer(), block.Buffer() + block.Len()}; }
+std::vector<uint8_t> Bytes(const ByteBlock& block) {
+  return {block.Buffer(), block.Buffer() + block.Len()};
+}
 
 }  // namespace
 
@@ -28,7 +30,11 @@ TEST(ByteBlock, WritesTheWireEncodings) {
       {"e acute", [](ByteBlock& b) { b.Write("\xC3\xA9"); }, {2, 0, 0, 0, 0xC3, 0xA9}},
       {"null package", [](ByteBlock& b) { b.WriteBytesPackage(std::optional<std::vector<uint8_t>>()); }, {0}},
       {"empty package", [](ByteBlock& b) { b.WriteBytesPackage(std::vector<uint8_t>()); }, {1, 0, 0, 0, 0}},
-      {"utc date", [](ByteBlock& b) { b.Write(DateTime{5, DateTimeKind::Utc}); }, {5, 0, 0, 0, 0, 0, 0, 0x40}},
+      {"utc date",
+       [](ByteBlock& b) {
+         b.Write(DateTime{5, DateTimeKind::Utc});
+       },
+       {5, 0, 0, 0, 0, 0, 0, 0x40}},
       {"span", [](ByteBlock& b) { b.Write(TimeSpan(7)); }, {7, 0, 0, 0, 0, 0, 0, 0}},
   };
   for (const auto& c : cases) {

@@ -1,0 +1,84 @@
+#pragma once
+// The storage shared by ByteBlock and ValueByteBlock: one array (pooled or a caller's view), a
+// length, a cursor, a hold flag and an atomic dispose counter.
+
+#include <atomic>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <corvane/buffers/BytePool.h>
+
+namespace Corvane::detail {
+
+class BlockCore {
+ public:
+  /// A pooled array of exactly `byteSize` bytes.
+  BlockCore(int32_t byteSize, const char* objectName);
+  /// A view of the caller's bytes. `lengthIsSize`: Length starts at their size (else at 0, and
+  /// reads are bounded by the view instead of by Length).
+  BlockCore(std::span<uint8_t> bytes, bool lengthIsSize, const char* objectName);
+  BlockCore(BlockCore&& other) noexcept;
+  BlockCore& operator=(BlockCore&&) = delete;
+  BlockCore(const BlockCore&) = delete;
+  ~BlockCore();
+
+  uint8_t* Buffer() { return m_data; }
+  const uint8_t* Buffer() const { return m_data; }
+  int32_t Capacity() const { return m_capacity; }
+  int64_t Length() const { return m_length; }
+  int32_t Len() const { return static_cast<int32_t>(m_length); }
+  int64_t Position() const { return m_position; }
+  void SetPosition(int64_t position) { m_position = position; }
+  int32_t Pos() const { return static_cast<int32_t>(m_position); }
+  void SetPos(int32_t position) { m_position = position; }
+  int64_t CanReadLength() const { return m_length - m_position; }
+  int32_t CanReadLen() const { return Len() - Pos(); }
+  int32_t FreeLength() const { return m_capacity - Pos(); }
+  bool Holding() const { return m_holding; }
+  bool Using() const { return m_using; }
+  bool CanRead() const { return m_using && CanReadLen() > 0; }
+  /// The valid bytes.
+  std::span<const uint8_t> Span() const { return {m_data, static_cast<size_t>(m_length)}; }
+
+  void WriteBytes(std::span<const uint8_t> buffer, float ratio);
+  int32_t ReadBytes(std::span<uint8_t> buffer);
+  int64_t Seek(int64_t offset, int origin);
+  void SetLength(int64_t length);
+  void Reset();
+  void Clear();
+  void SetCapacity(int32_t size, bool retainedData);
+  std::vector<uint8_t> ToArray(int32_t offset, int32_t length) const;
+  std::string ToString(int32_t offset, int32_t length) const;
+
+  /// Releases into `pool` unless holding or not pooled.
+  void DisposeInto(BytePool& pool);
+  /// Releases regardless of the hold flag, dropping the array.
+  void AbsoluteDispose() { Release(nullptr); }
+  /// Stores the flag; clearing it disposes into the default pool at once.
+  void SetHolding(bool holding);
+
+  void ThrowIfReleased() const;
+  void CheckReadable(int64_t count) const;
+  const uint8_t* TakeRaw(int64_t count);
+
+ private:
+  void Grow(int64_t needed, float ratio);
+  void Release(BytePool* pool);
+  void CheckRange(int64_t offset, int64_t length) const;
+
+  ByteArray m_owned;
+  uint8_t* m_data = nullptr;
+  int32_t m_capacity = 0;
+  bool m_needDis = false;
+  bool m_boundedByLength = true;
+  std::atomic<int32_t> m_dis{1};
+  bool m_holding = false;
+  bool m_using = true;
+  int64_t m_length = 0;
+  int64_t m_position = 0;
+  const char* m_objectName;
+};
+
+}  // namespace Corvane::detail
