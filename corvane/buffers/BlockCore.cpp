@@ -93,8 +93,10 @@ void BlockCore::Grow(int64_t needed, float ratio) {
 
 int32_t BlockCore::ReadBytes(std::span<uint8_t> buffer) {
   ThrowIfReleased();
-  if (m_position < 0 || m_position > m_length) throw ArgumentOutOfRangeException("位置超出了数据的范围。", "Position");
-  auto count = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(buffer.size()), m_length - m_position));
+  if (m_position < 0 || m_position > m_length)
+    throw ArgumentOutOfRangeException("位置超出了数据的范围。", "Position");
+  auto count =
+      static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(buffer.size()), m_length - m_position));
   std::memcpy(buffer.data(), m_data + m_position, static_cast<size_t>(count));
   m_position += count;
   return count;
@@ -164,7 +166,8 @@ std::vector<uint8_t> BlockCore::ToArray(int32_t offset, int32_t length) const {
 
 std::string BlockCore::ToString(int32_t offset, int32_t length) const {
   CheckRange(offset, length);
-  return Utf8::Decode(std::string_view(reinterpret_cast<const char*>(m_data) + offset, static_cast<size_t>(length)));
+  return Utf8::Decode(
+      std::string_view(reinterpret_cast<const char*>(m_data) + offset, static_cast<size_t>(length)));
 }
 
 void BlockCore::DisposeInto(BytePool& pool) {

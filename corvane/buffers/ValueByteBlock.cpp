@@ -14,12 +14,17 @@ std::atomic<float>& RatioSlot() {
 
 }  // namespace
 
-ValueByteBlock::ValueByteBlock(int32_t byteSize, bool /*equalSize*/) : BlockCore(byteSize, "ValueByteBlock") {}
+ValueByteBlock::ValueByteBlock(int32_t byteSize, bool /*equalSize*/)
+    : BlockCore(byteSize, "ValueByteBlock") {}
 
 ValueByteBlock::ValueByteBlock(std::span<uint8_t> bytes) : BlockCore(bytes, false, "ValueByteBlock") {}
 
-float ValueByteBlock::Ratio() { return RatioSlot().load(std::memory_order_relaxed); }
+float ValueByteBlock::Ratio() {
+  return RatioSlot().load(std::memory_order_relaxed);
+}
 
-void ValueByteBlock::SetRatio(float ratio) { RatioSlot().store(std::max(ratio, 1.5f), std::memory_order_relaxed); }
+void ValueByteBlock::SetRatio(float ratio) {
+  RatioSlot().store(std::max(ratio, 1.5f), std::memory_order_relaxed);
+}
 
 }  // namespace Corvane

@@ -55,7 +55,9 @@ class ValueByteBlock : public ByteCodec<ValueByteBlock>, private detail::BlockCo
   void SeekToStart() { SetPosition(0); }
   void SeekToEnd() { SetPosition(Length()); }
   void SetCapacity(int32_t size, bool retainedData = false) { BlockCore::SetCapacity(size, retainedData); }
-  std::vector<uint8_t> ToArray(int32_t offset, int32_t length) const { return BlockCore::ToArray(offset, length); }
+  std::vector<uint8_t> ToArray(int32_t offset, int32_t length) const {
+    return BlockCore::ToArray(offset, length);
+  }
   std::vector<uint8_t> ToArray() const { return ToArray(0, Len()); }
   std::string ToString(int32_t offset, int32_t length) const { return BlockCore::ToString(offset, length); }
   std::string ToString() const { return ToString(0, Len()); }
