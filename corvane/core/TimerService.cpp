@@ -51,8 +51,9 @@ void TimerService::ClockLoop() {
       continue;
     }
     auto next = m_pending.begin();
-    if (next->first.due > Clock::now()) {
-      m_changed.wait_until(lock, next->first.due);
+    if (const Clock::time_point due = next->first.due; due > Clock::now()) {
+      // A copy: wait_until reads the time again after waking, when Cancel may have freed the entry.
+      m_changed.wait_until(lock, due);
       continue;
     }
     auto action = std::move(next->second);

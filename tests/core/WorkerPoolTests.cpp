@@ -87,3 +87,15 @@ TEST(TimerService, RunsActionsInDueOrderAndCancelsPendingOnes) {
   EXPECT_EQ(order, (std::vector<int>{1, 2}));
   EXPECT_FALSE(timers.Cancel(cancelled));
 }
+
+TEST(TimerService, CancellingTheActionTheClockWaitsForKeepsTheClockRunning) {
+  TimerService& timers = TimerService::Default();
+  for (int i = 0; i < 20; ++i) {
+    auto far = timers.Schedule(1h, [] {});
+    std::this_thread::sleep_for(1ms);  // lets the clock start waiting for it
+    EXPECT_TRUE(timers.Cancel(far));
+  }
+  TaskSource<void> ran;
+  timers.Schedule(1ms, [ran] { ran.SetResult(); });
+  EXPECT_TRUE(ran.GetTask().WaitFor(5s));
+}
