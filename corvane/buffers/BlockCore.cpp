@@ -64,7 +64,7 @@ BlockCore::~BlockCore() {
   if (m_needDis && m_using) BytePool::Default().Recycle(std::move(m_owned));
 }
 
-void BlockCore::WriteBytes(std::span<const uint8_t> buffer, float ratio) {
+void BlockCore::WriteGrowing(std::span<const uint8_t> buffer, float ratio) {
   if (buffer.empty()) return;
   ThrowIfReleased();
   if (m_position < 0) throw ArgumentOutOfRangeException("位置不能为负数。", "Position");

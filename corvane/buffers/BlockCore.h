@@ -3,6 +3,7 @@
 // length, a cursor, a hold flag and an atomic dispose counter.
 
 #include <atomic>
+#include <cstring>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -42,7 +43,19 @@ class BlockCore {
   /// The valid bytes.
   std::span<const uint8_t> Span() const { return {m_data, static_cast<size_t>(m_length)}; }
 
-  void WriteBytes(std::span<const uint8_t> buffer, float ratio);
+  /// Writes at Position, growing by `ratio()` when the array is too small.
+  template <class RatioFn>
+  void WriteBytes(std::span<const uint8_t> buffer, RatioFn ratio) {
+    auto count = static_cast<int64_t>(buffer.size());
+    if (m_using && m_position >= 0 && count <= m_capacity - m_position) {
+      if (count == 0) return;
+      std::memmove(m_data + m_position, buffer.data(), buffer.size());
+      m_position += count;
+      if (m_position > m_length) m_length = m_position;
+      return;
+    }
+    WriteGrowing(buffer, ratio());
+  }
   int32_t ReadBytes(std::span<uint8_t> buffer);
   int64_t Seek(int64_t offset, int origin);
   void SetLength(int64_t length);
@@ -64,6 +77,7 @@ class BlockCore {
   const uint8_t* TakeRaw(int64_t count);
 
  private:
+  void WriteGrowing(std::span<const uint8_t> buffer, float ratio);
   void Grow(int64_t needed, float ratio);
   void Release(BytePool* pool);
   void CheckRange(int64_t offset, int64_t length) const;

@@ -55,7 +55,7 @@ class ByteBlock : public Stream, public ByteCodec<ByteBlock>, private detail::Bl
 
   using ByteCodec<ByteBlock>::Write;
   /// Writes at Position, growing as needed; Length becomes at least the new Position.
-  void Write(std::span<const uint8_t> buffer) override { WriteBytes(buffer, Ratio()); }
+  void Write(std::span<const uint8_t> buffer) override { WriteBytes(buffer, &Ratio); }
   /// The byte at Position; fails at the end of the data (it never returns -1).
   int32_t ReadByte() override { return ByteCodec<ByteBlock>::ReadByte(); }
   /// Copies up to buffer.size() bytes from Position; returns the count, 0 at the end.
@@ -95,7 +95,7 @@ class ByteBlock : public Stream, public ByteCodec<ByteBlock>, private detail::Bl
   using BlockCore::SetHolding;
 
   // Used by ByteCodec.
-  void WriteRaw(std::span<const uint8_t> bytes) { Write(bytes); }
+  void WriteRaw(std::span<const uint8_t> bytes) { WriteBytes(bytes, &Ratio); }
   using BlockCore::CheckReadable;
   using BlockCore::TakeRaw;
 

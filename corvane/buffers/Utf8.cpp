@@ -1,6 +1,7 @@
 #include <corvane/buffers/Utf8.h>
 
 #include <cstdint>
+#include <cstring>
 
 namespace Corvane::Utf8 {
 
@@ -46,7 +47,13 @@ size_t InvalidLength(std::string_view text, size_t at) {
 }  // namespace
 
 bool IsValid(std::string_view text) {
-  for (size_t at = 0; at < text.size();) {
+  size_t at = 0;
+  // Plain ASCII, eight bytes at a time.
+  for (uint64_t word = 0; at + sizeof(word) <= text.size(); at += sizeof(word)) {
+    std::memcpy(&word, text.data() + at, sizeof(word));
+    if ((word & 0x8080808080808080ULL) != 0) break;
+  }
+  while (at < text.size()) {
     size_t length = SequenceLength(text, at);
     if (length == 0) return false;
     at += length;

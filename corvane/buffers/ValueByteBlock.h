@@ -49,7 +49,7 @@ class ValueByteBlock : public ByteCodec<ValueByteBlock>, private detail::BlockCo
   bool CanWrite() const { return Using(); }
 
   using ByteCodec<ValueByteBlock>::Write;
-  void Write(std::span<const uint8_t> buffer) { WriteBytes(buffer, Ratio()); }
+  void Write(std::span<const uint8_t> buffer) { WriteBytes(buffer, &Ratio); }
   int32_t Read(std::span<uint8_t> buffer) { return ReadBytes(buffer); }
   int64_t Seek(int64_t offset, int origin) { return BlockCore::Seek(offset, origin); }
   void SeekToStart() { SetPosition(0); }

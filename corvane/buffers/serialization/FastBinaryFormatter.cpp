@@ -37,6 +37,8 @@ class VersionFastBinaryConverter final : public FastBinaryConverter<Version> {
 
 struct PlanMember {
   const MemberInfo* info;
+  std::string prefix;     // the encoded name: its length byte, then its UTF-8 bytes
+  bool shadowed = false;  // a field whose name a property takes for reading
 };
 
 // What FastBinary needs of one class or structure, worked out once per type.
@@ -59,11 +61,16 @@ std::unique_ptr<Plan> BuildPlan(const TypeInfo& type, std::shared_ptr<const IFas
   if (!plan->converter) {
     if (const auto* attribute = type.Attributes().Get<FastConverterAttribute>()) plan->converter = attribute->Converter;
   }
+  auto add = [&](const MemberInfo& member) {
+    std::string prefix;
+    if (member.Name().size() <= kMaxNameBytes) prefix = static_cast<char>(member.Name().size()) + member.Name();
+    plan->members.push_back({&member, std::move(prefix)});
+  };
   for (const auto& field : type.Fields()) {
-    if (SelectedField(field)) plan->members.push_back({&field});
+    if (SelectedField(field)) add(field);
   }
   for (const auto& property : type.Properties()) {
-    if (SelectedProperty(property)) plan->members.push_back({&property});
+    if (SelectedProperty(property)) add(property);
   }
   for (const auto& member : plan->members) {
     if (member.info->IsField()) plan->byName.try_emplace(member.info->Name(), member.info);
@@ -71,6 +78,7 @@ std::unique_ptr<Plan> BuildPlan(const TypeInfo& type, std::shared_ptr<const IFas
   for (const auto& member : plan->members) {
     if (!member.info->IsField()) plan->byName[member.info->Name()] = member.info;
   }
+  for (auto& member : plan->members) member.shadowed = plan->byName.at(member.info->Name()) != member.info;
   return plan;
 }
 
@@ -177,7 +185,7 @@ class Writer {
         return Counted([&] { return Dictionary(type, value); });
       case TypeKind::Class:
       case TypeKind::Struct:
-        return Counted([&] { return Composite(type, value); });
+        return Composite(PlanCache::Instance().Get(type), value);
       default:
         throw CorvaneException(kUnknownPrimitive);
     }
@@ -190,8 +198,10 @@ class Writer {
   }
 
   int32_t Fixed(const void* value, int32_t width) {
-    m_block.Write(width);
-    m_block.Write(std::span<const uint8_t>(static_cast<const uint8_t*>(value), static_cast<size_t>(width)));
+    uint8_t bytes[kLengthBytes + 8];
+    CorvaneBitConverter::Default().Put(width, bytes);
+    std::memcpy(bytes + kLengthBytes, value, static_cast<size_t>(width));
+    m_block.Write(std::span<const uint8_t>(bytes, kLengthBytes + static_cast<size_t>(width)));
     return width + static_cast<int32_t>(kLengthBytes);
   }
 
@@ -256,11 +266,15 @@ class Writer {
     struct Context {
       Writer* writer;
       const TypeInfo* element;
+      const Plan* plan;  // looked up once for a list of objects
       int64_t size;
-    } context{this, &element, kLengthBytes};
+    } context{this, &element, nullptr, kLengthBytes};
+    if (element.Kind() == TypeKind::Class || element.Kind() == TypeKind::Struct) {
+      context.plan = &PlanCache::Instance().Get(element);
+    }
     list.ForEach(value, &context, [](void* raw, const void* item) {
       auto* c = static_cast<Context*>(raw);
-      c->size += c->writer->Value(*c->element, item);
+      c->size += c->plan ? c->writer->Composite(*c->plan, item) : c->writer->Value(*c->element, item);
     });
     return static_cast<int32_t>(context.size);
   }
@@ -283,18 +297,17 @@ class Writer {
     return static_cast<int32_t>(context.size);
   }
 
-  int32_t Composite(const TypeInfo& type, const void* value) {
-    const Plan& plan = PlanCache::Instance().Get(type);
-    if (plan.converter) return plan.converter->Write(m_block, value);
-    int64_t size = 0;
-    for (const auto& member : plan.members) {
-      const std::string& name = member.info->Name();
-      if (name.size() > kMaxNameBytes) throw CorvaneException("属性名：" + name + "超长");
-      m_block.Write(static_cast<uint8_t>(name.size()));
-      m_block.WriteString(name);
-      size += 1 + static_cast<int64_t>(name.size()) + MemberValue(*member.info, value);
-    }
-    return static_cast<int32_t>(size);
+  int32_t Composite(const Plan& plan, const void* value) {
+    return Counted([&] {
+      if (plan.converter) return plan.converter->Write(m_block, value);
+      int64_t size = 0;
+      for (const auto& member : plan.members) {
+        if (member.prefix.empty()) throw CorvaneException("属性名：" + member.info->Name() + "超长");
+        m_block.WriteString(member.prefix);
+        size += static_cast<int64_t>(member.prefix.size()) + MemberValue(*member.info, value);
+      }
+      return static_cast<int32_t>(size);
+    });
   }
 
   int32_t MemberValue(const MemberInfo& member, const void* instance) {
@@ -312,12 +325,7 @@ class Reader {
  public:
   // Reads the value at `at` of `parent` into `target` and moves `at` past it.
   void Value(std::span<const uint8_t> parent, size_t& at, const TypeInfo& type, void* target) {
-    if (parent.size() - at < kLengthBytes) throw FormatException(kBadLength);
-    int32_t length = CorvaneBitConverter::Default().Get<int32_t>(parent.data() + at);
-    at += kLengthBytes;
-    if (length < 0 || static_cast<size_t>(length) > parent.size() - at) throw FormatException(kBadLength);
-    auto payload = parent.subspan(at, static_cast<size_t>(length));
-    at += payload.size();
+    auto payload = Take(parent, at);
     if (payload.empty()) {
       Empty(type, target);
     } else {
@@ -326,6 +334,25 @@ class Reader {
   }
 
  private:
+  // The payload of the value at `at`, checked to lie inside `parent`; `at` moves past it.
+  static std::span<const uint8_t> Take(std::span<const uint8_t> parent, size_t& at) {
+    if (parent.size() - at < kLengthBytes) throw FormatException(kBadLength);
+    int32_t length = CorvaneBitConverter::Default().Get<int32_t>(parent.data() + at);
+    at += kLengthBytes;
+    if (length < 0 || static_cast<size_t>(length) > parent.size() - at) throw FormatException(kBadLength);
+    auto payload = parent.subspan(at, static_cast<size_t>(length));
+    at += payload.size();
+    return payload;
+  }
+
+  void ObjectValue(std::span<const uint8_t> parent, size_t& at, const TypeInfo& type, const Plan& plan, void* target) {
+    auto payload = Take(parent, at);
+    if (payload.empty()) {
+      Empty(type, target);
+    } else {
+      Composite(payload, plan, target);
+    }
+  }
   static void Empty(const TypeInfo& type, void* target) {
     switch (type.Kind()) {
       case TypeKind::String:
@@ -424,7 +451,7 @@ class Reader {
         return Dictionary(payload, type, target);
       case TypeKind::Class:
       case TypeKind::Struct:
-        return Composite(payload, type, target);
+        return Composite(payload, PlanCache::Instance().Get(type), target);
       default:
         throw CorvaneException("未定义的类型：" + type.FullName());
     }
@@ -463,6 +490,11 @@ class Reader {
     }
     list.Clear(target);
     list.Reserve(target, count);
+    if (element.Kind() == TypeKind::Class || element.Kind() == TypeKind::Struct) {
+      const Plan& plan = PlanCache::Instance().Get(element);
+      for (uint32_t i = 0; i < count; ++i) ObjectValue(payload, at, element, plan, list.Append(target));
+      return;
+    }
     for (uint32_t i = 0; i < count; ++i) Value(payload, at, element, list.Append(target));
   }
 
@@ -500,30 +532,30 @@ class Reader {
     return payload.size() - at >= kLengthBytes && CorvaneBitConverter::Default().Get<int32_t>(payload.data() + at) == 0;
   }
 
-  static void SkipValue(std::span<const uint8_t> parent, size_t& at) {
-    if (parent.size() - at < kLengthBytes) throw FormatException(kBadLength);
-    int32_t length = CorvaneBitConverter::Default().Get<int32_t>(parent.data() + at);
-    at += kLengthBytes;
-    if (length < 0 || static_cast<size_t>(length) > parent.size() - at) throw FormatException(kBadLength);
-    at += static_cast<size_t>(length);
-  }
+  static void SkipValue(std::span<const uint8_t> parent, size_t& at) { Take(parent, at); }
 
-  void Composite(std::span<const uint8_t> payload, const TypeInfo& type, void* target) {
+  void Composite(std::span<const uint8_t> payload, const Plan& plan, void* target) {
     DepthGuard depth(m_depth);
-    const Plan& plan = PlanCache::Instance().Get(type);
     if (plan.converter) return plan.converter->Read(payload, target);
     if (payload.size() < kLengthBytes) return;
     size_t at = 0;
+    size_t expected = 0;  // members usually arrive in the writer's order
     while (at < payload.size()) {
       size_t nameLength = payload[at++];
       if (nameLength > payload.size() - at) throw FormatException(kBadLength);
       std::string_view name(reinterpret_cast<const char*>(payload.data() + at), nameLength);
       at += nameLength;
-      auto found = plan.byName.find(name);
-      if (found == plan.byName.end()) {
+      const MemberInfo* member = nullptr;
+      if (expected < plan.members.size() && plan.members[expected].info->Name() == name &&
+          !plan.members[expected].shadowed) {
+        member = plan.members[expected++].info;
+      } else if (auto found = plan.byName.find(name); found != plan.byName.end()) {
+        member = found->second;
+      }
+      if (member == nullptr) {
         SkipValue(payload, at);
       } else {
-        Member(payload, at, *found->second, target);
+        Member(payload, at, *member, target);
       }
     }
   }
