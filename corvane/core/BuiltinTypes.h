@@ -114,6 +114,43 @@ const OptionalOps* NullableOps() {
   return &ops;
 }
 
+template <class E>
+const Task<E>& ValidTask(const void* task) {
+  const auto& held = *static_cast<const Task<E>*>(task);
+  if (!held.IsValid()) throw InvalidOperationException("任务为空。");
+  return held;
+}
+
+template <class E>
+const TaskOps* AwaitOps() {
+  static const TaskOps ops{
+      [](const void* task, std::function<void()> continuation) {
+        ValidTask<E>(task).OnCompleted(std::move(continuation));
+      },
+      [](const void* task) -> Value {
+        const Task<E>& awaited = ValidTask<E>(task);
+        if constexpr (std::is_void_v<E>) {
+          awaited.Get();
+          return Value();
+        } else if constexpr (std::is_copy_constructible_v<E>) {
+          return Value(awaited.Get());
+        } else {
+          throw NotSupportedException("任务的结果无法装箱。");
+        }
+      },
+  };
+  return &ops;
+}
+
+template <class Tuple, size_t... I>
+void AddTupleItems(std::vector<MemberInfo>& fields, std::index_sequence<I...>) {
+  (fields.emplace_back(
+       "Item" + std::to_string(I + 1), &TypeOf<std::tuple_element_t<I, Tuple>>, &TypeOf<Tuple>,
+       [](void* instance) -> void* { return &std::get<I>(*static_cast<Tuple*>(instance)); },
+       nullptr, nullptr),
+   ...);
+}
+
 }  // namespace detail
 
 template <class T>
@@ -239,6 +276,7 @@ struct BuiltinDescription<Task<E>> {
   static constexpr bool kBuiltin = true;
   static void Fill(TypeInfo& info) {
     info.m_kind = TypeKind::Task;
+    info.m_task = detail::AwaitOps<E>();
     if constexpr (std::is_void_v<E>) {
       detail::Name(info, "System.Threading.Tasks", "Task");
     } else {
@@ -246,6 +284,18 @@ struct BuiltinDescription<Task<E>> {
       info.m_element = &TypeOf<E>;
       info.m_genericArguments = {&TypeOf<E>};
     }
+  }
+};
+
+/// std::tuple is the value tuple: a structure "System.ValueTuple`N" with the fields Item1 to ItemN.
+template <class... E>
+struct BuiltinDescription<std::tuple<E...>> {
+  static constexpr bool kBuiltin = true;
+  static void Fill(TypeInfo& info) {
+    info.m_kind = TypeKind::Struct;
+    detail::Name(info, "System", "ValueTuple`" + std::to_string(sizeof...(E)));
+    info.m_genericArguments = {&TypeOf<E>...};
+    detail::AddTupleItems<std::tuple<E...>>(info.m_fields, std::index_sequence_for<E...>());
   }
 };
 

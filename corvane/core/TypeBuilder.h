@@ -265,6 +265,12 @@ class TypeBuilder {
     m_info.m_abstract = true;
     return *this;
   }
+  /// A static class: a holder of static methods only, never instantiated (abstract and sealed).
+  TypeBuilder& Static() {
+    m_info.m_abstract = true;
+    m_info.m_sealed = true;
+    return *this;
+  }
   template <class A>
   TypeBuilder& With(A attribute) {
     m_info.m_attributes.Add(std::move(attribute));
@@ -368,6 +374,7 @@ struct BuiltinDescription {
     } else {
       info.m_kind = TypeKind::Class;
       info.m_abstract = std::is_abstract_v<T>;
+      info.m_sealed = std::is_final_v<T>;
     }
   }
 };

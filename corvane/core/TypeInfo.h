@@ -21,6 +21,8 @@ namespace Corvane {
 
 class TypeInfo;
 class Value;
+template <class T>
+class Task;
 
 namespace detail {
 template <class T>
@@ -91,6 +93,15 @@ struct OptionalOps {
   /// Makes the optional hold a default value and returns it.
   void* (*Emplace)(void* optional);
   void (*Reset)(void* optional);
+};
+
+/// Operations on a Task value: a Task<T> of ElementType(), or a Task<void>. An empty task handle
+/// throws InvalidOperationException.
+struct TaskOps {
+  /// Runs `continuation` once the task completes, on the completing thread (at once when it has).
+  void (*OnCompleted)(const void* task, std::function<void()> continuation);
+  /// Waits, then returns the boxed result (null for Task<void>) or rethrows the task's failure.
+  Value (*Result)(const void* task);
 };
 
 struct EnumMember {
@@ -224,6 +235,8 @@ class TypeInfo {
   bool IsValueType() const;
   bool IsClass() const { return !IsValueType() && m_kind != TypeKind::Void; }
   bool IsAbstract() const { return m_abstract; }
+  /// A class that cannot be derived from (final); a static class is abstract and sealed.
+  bool IsSealed() const { return m_sealed; }
   bool IsGeneric() const { return !m_genericArguments.empty(); }
 
   /// Element of a List, Array, Optional, Pointer or Task; the underlying integer of an Enum.
@@ -248,6 +261,7 @@ class TypeInfo {
   const ListOps* List() const { return m_list; }
   const MapOps* Map() const { return m_map; }
   const OptionalOps* Optional() const { return m_optional; }
+  const TaskOps* TaskOperations() const { return m_task; }
 
   const TypeLifetime& Lifetime() const { return m_lifetime; }
   bool CanCreate() const { return m_lifetime.Construct != nullptr; }
@@ -274,6 +288,7 @@ class TypeInfo {
   std::string m_namespace;
   TypeKind m_kind = TypeKind::Class;
   bool m_abstract = false;
+  bool m_sealed = false;
   TypeRef m_element = nullptr;
   TypeRef m_key = nullptr;
   TypeRef m_mapped = nullptr;
@@ -288,6 +303,7 @@ class TypeInfo {
   const ListOps* m_list = nullptr;
   const MapOps* m_map = nullptr;
   const OptionalOps* m_optional = nullptr;
+  const TaskOps* m_task = nullptr;
   int64_t (*m_toInt64)(const void*) = nullptr;
   void (*m_fromInt64)(void*, int64_t) = nullptr;
   TypeLifetime m_lifetime;

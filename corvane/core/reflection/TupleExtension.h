@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <corvane/core/Attribute.h>
+#include <corvane/core/TypeBuilder.h>
+
+namespace Corvane {
+
+/// The element names of a tuple-typed parameter, field or property, outer tuple first (pre-order);
+/// an empty name is an unnamed element. Attach it to the declaration:
+/// `type.Method("Split", &T::Split).WithParameter(0, TupleElementNamesAttribute({"low", "high"}))`.
+struct TupleElementNamesAttribute : Attribute {
+  explicit TupleElementNamesAttribute(std::vector<std::string> transformNames)
+      : TransformNames(std::move(transformNames)) {}
+  std::vector<std::string> TransformNames;
+};
+
+/// The element names declared on the parameter or member, unchanged; null when it declares none.
+const std::vector<std::string>* GetTupleElementNames(const ParameterInfo& parameter);
+const std::vector<std::string>* GetTupleElementNames(const MemberInfo& memberInfo);
+
+}  // namespace Corvane
