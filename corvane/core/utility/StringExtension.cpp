@@ -3,7 +3,6 @@
 #include <charconv>
 #include <climits>
 #include <memory>
-#include <regex>
 
 #include <fmt/args.h>
 #include <fmt/format.h>
@@ -123,25 +122,6 @@ std::vector<std::string> SplitFirst(std::string_view text, char separator) {
 
 std::vector<std::string> SplitLast(std::string_view text, char separator) {
   return TrimmedParts(text, text.rfind(separator));
-}
-
-std::vector<std::string> Split(std::string_view text, std::string_view pattern) {
-  std::regex expression;
-  try {
-    expression.assign(pattern.begin(), pattern.end());
-  } catch (const std::regex_error& error) {
-    throw ArgumentException(error.what(), "pattern");
-  }
-  std::vector<std::string> pieces;
-  size_t pieceStart = 0;
-  using Matches = std::regex_iterator<std::string_view::const_iterator>;
-  for (Matches match(text.begin(), text.end(), expression), end; match != end; ++match) {
-    const auto matchStart = static_cast<size_t>(match->position());
-    pieces.emplace_back(text.substr(pieceStart, matchStart - pieceStart));
-    pieceStart = matchStart + static_cast<size_t>(match->length());
-  }
-  pieces.emplace_back(text.substr(pieceStart));
-  return pieces;
 }
 
 std::array<uint8_t, 20> ToSha1(std::string_view text) {
