@@ -32,9 +32,9 @@ class VAction {
 };
 
 /// A table of console commands, each with aliases separated by '|' and matched without regard to
-/// ASCII case. Writes its banner and help to `output`. Safe to use from any thread; actions and
-/// the exception handler run on the calling thread, without a lock held. The Async twins run on
-/// the worker pool, so the table must outlive their tasks.
+/// ASCII case. Writes its banner and help to `output`, which must outlive it. Safe to use from any
+/// thread; actions and the exception handler run on the calling thread, without a lock held. The
+/// Async twins run on the worker pool, so the table must outlive their tasks.
 class ConsoleAction {
  public:
   /// Registers `helpOrder` as the command that lists the table, and writes a banner.
