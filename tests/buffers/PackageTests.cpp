@@ -10,41 +10,70 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Packed(const IPackage& package) { return PackageAsBytes(package); }
+Bytes Packed(const IPackage& package) {
+  return PackageAsBytes(package);
+}
 
 }  // namespace
 
 TEST(Packages, RouterHeaderAndMessageBodiesHaveTheWireLayout) {
   RouterPackage router;
-  router.SourceId = "a";
+  router.SetSourceId("a");
   EXPECT_EQ(Packed(router), (Bytes{0, 1, 0, 0, 0, 0x61, 0xFF, 0xFF, 0xFF, 0xFF}));
 
   MsgRouterPackage message;
-  message.Route = true;
-  message.Message = "x";
+  message.SetRoute(true);
+  message.SetMessage("x");
   EXPECT_EQ(Packed(message), (Bytes{1, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 0, 0, 0x78}));
 
   Bytes route5{5, 0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 0, 0, 0x62};
   ByteBlock block{std::span<uint8_t>(route5)};
   RouterPackage read;
   read.Unpackage(block);
-  EXPECT_TRUE(read.Route);
-  EXPECT_EQ(read.TargetId, "b");
+  EXPECT_TRUE(read.Route());
+  EXPECT_EQ(read.TargetId(), "b");
   read.SwitchId();
-  EXPECT_EQ(read.SourceId, "b");
-  EXPECT_EQ(read.TargetId, std::nullopt);
+  EXPECT_EQ(read.SourceId(), "b");
+  EXPECT_EQ(read.TargetId(), std::nullopt);
+  read.SwitchId();
+  EXPECT_EQ(read.TargetId(), "b");
+}
+
+TEST(Packages, WaitRecordsPutSignAndStatusInTheirOwnOrders) {
+  WaitRouterPackage defaults;
+  Bytes expected{0,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                 0xFF, 0xFF, 0,    0,    0,    0,    0,    0,    0,    0,    0};
+  EXPECT_EQ(Packed(defaults), expected);
+
+  WaitPackage wait;
+  wait.SetSign(1);
+  wait.SetStatus(1);
+  EXPECT_EQ(Packed(wait), (Bytes{1, 0, 0, 0, 0, 0, 0, 0, 1, 0xFF, 0xFF, 0xFF, 0xFF}));
+
+  WaitRouterPackage routed;
+  routed.SetSign(1);
+  routed.SetStatus(1);
+  Bytes body = Packed(routed);
+  EXPECT_EQ(Bytes(body.begin() + 9, body.end()), (Bytes{0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 0, 0, 0, 0, 0, 0, 1}));
+
+  ByteBlock block{std::span<uint8_t>(body)};
+  WaitRouterPackage back;
+  back.Unpackage(block);
+  EXPECT_EQ(back.Sign(), 1);
+  EXPECT_EQ(back.Status(), 1);
+  EXPECT_EQ(back.Message(), std::nullopt);
 }
 
 TEST(Packages, FramingMarksAbsentRecords) {
   ByteBlock block(64);
   block.WritePackage(static_cast<const RouterPackage*>(nullptr));
   MsgRouterPackage message;
-  message.Message = "hi";
+  message.SetMessage("hi");
   block.WritePackage(message);
   block.Write(uint8_t{2});
   block.SeekToStart();
   EXPECT_EQ(block.ReadPackage<MsgRouterPackage>(), nullptr);
-  EXPECT_EQ(block.ReadPackage<MsgRouterPackage>()->Message, "hi");
+  EXPECT_EQ(block.ReadPackage<MsgRouterPackage>()->Message(), "hi");
   EXPECT_THROW(block.ReadPackage<MsgRouterPackage>(), FormatException);
 }
 
