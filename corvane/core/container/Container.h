@@ -16,7 +16,7 @@ namespace Corvane {
 /// registrations are singletons of that scope and all others are shared with this container.
 /// Safe to use from any thread; no lock is held while objects are built. Create it through
 /// Create(), since it refers to itself weakly.
-class Container final : public IContainer, public std::enable_shared_from_this<Container> {
+class Container final : public IContainer {
   struct Passkey {};
 
  public:

@@ -89,8 +89,8 @@ std::shared_ptr<DependencyDescriptor> DependencyDescriptor::ForScope(
       return factory(container);
     };
   }
-  return std::make_shared<DependencyDescriptor>(m_fromType, m_toType, Corvane::Lifetime::Singleton,
-                                                std::move(create));
+  return std::shared_ptr<DependencyDescriptor>(
+      new DependencyDescriptor(m_fromType, m_toType, Corvane::Lifetime::Singleton, std::move(create)));
 }
 
 }  // namespace Corvane

@@ -98,7 +98,6 @@ class DependencyDescriptor {
 
   /// Names a registration to remove; it resolves to nothing.
   explicit DependencyDescriptor(ServiceType fromType);
-  DependencyDescriptor(ServiceType fromType, ServiceType toType, Lifetime lifetime, Creator create);
   DependencyDescriptor(const DependencyDescriptor&) = delete;
   DependencyDescriptor& operator=(const DependencyDescriptor&) = delete;
 
@@ -108,8 +107,8 @@ class DependencyDescriptor {
     static_assert(std::is_base_of_v<TFrom, TTo> || std::is_same_v<TFrom, TTo>, "TTo must derive from TFrom");
     static_assert(std::is_class_v<TTo> && !std::is_abstract_v<TTo>,
                   "the container can only build concrete classes");
-    return std::make_shared<DependencyDescriptor>(ServiceType::Of<TFrom>(), ServiceType::Of<TTo>(), lifetime,
-                                                  &detail::CreateRegistered<TFrom, TTo>);
+    return std::shared_ptr<DependencyDescriptor>(new DependencyDescriptor(
+        ServiceType::Of<TFrom>(), ServiceType::Of<TTo>(), lifetime, &detail::CreateRegistered<TFrom, TTo>));
   }
   /// A singleton holding `instance`: under TFrom, or under the instance's dynamic type when
   /// TFrom is void. `owning` false keeps only a weak reference: the registration then resolves
@@ -134,6 +133,7 @@ class DependencyDescriptor {
  private:
   friend class Container;
 
+  DependencyDescriptor(ServiceType fromType, ServiceType toType, Corvane::Lifetime lifetime, Creator create);
   DependencyDescriptor(ServiceType fromType, ServiceType toType, std::shared_ptr<void> instance, bool owning);
   void SetFactory(Factory factory);
   /// The one instance, built on first use; concurrent first resolves build it once.

@@ -292,12 +292,12 @@ namespace detail {
 template <class T>
 const InjectionPlan<T>& PlanOf() {
   static const InjectionPlan<T>* const plan = [] {
-    auto* made = new InjectionPlan<T>();  // Plans live for the process.
+    auto made = std::make_unique<InjectionPlan<T>>();
     if constexpr (HasInjection<T>) {
       InjectionBuilder<T> builder(*made);
       T::Inject(builder);
     }
-    return made;
+    return made.release();  // Plans live for the process.
   }();
   return *plan;
 }
