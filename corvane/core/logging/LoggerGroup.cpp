@@ -22,7 +22,8 @@ void LoggerGroup::Add(std::optional<std::string> key, std::shared_ptr<ILog> logg
   std::type_index type(typeid(*logger));
   std::lock_guard lock(m_mutex);
   for (const auto& entry : *m_entries) {
-    if (entry.key == key && (key || entry.type == type)) throw ArgumentException("已添加了具有相同键的项。", "key");
+    if (entry.key == key && (key || entry.type == type))
+      throw ArgumentException("已添加了具有相同键的项。", "key");
   }
   auto next = std::make_shared<Entries>(*m_entries);
   next->push_back({std::move(key), type, std::move(logger)});
@@ -42,7 +43,9 @@ bool LoggerGroup::RemoveIf(Match match) {
   return true;
 }
 
-bool LoggerGroup::RemoveLogger(const ILog& logger) { return RemoveLogger(std::type_index(typeid(logger))); }
+bool LoggerGroup::RemoveLogger(const ILog& logger) {
+  return RemoveLogger(std::type_index(typeid(logger)));
+}
 
 bool LoggerGroup::RemoveLogger(std::type_index loggerType) {
   return RemoveIf([&](const Entry& entry) { return !entry.key && entry.type == loggerType; });
@@ -54,7 +57,8 @@ bool LoggerGroup::RemoveLogger(const std::string& key) {
 
 std::vector<std::shared_ptr<ILog>> LoggerGroup::Logs() const {
   std::vector<std::shared_ptr<ILog>> logs;
-  for (const auto& entry : *Snapshot()) logs.push_back(entry.logger);
+  auto snapshot = Snapshot();
+  for (const auto& entry : *snapshot) logs.push_back(entry.logger);
   return logs;
 }
 
@@ -65,7 +69,9 @@ std::shared_ptr<const LoggerGroup::Entries> LoggerGroup::Snapshot() const {
 
 void LoggerGroup::WriteLog(LogType logType, const void* source, const std::string& message,
                            const std::exception_ptr& exception) {
-  for (const auto& entry : *Snapshot()) SafeLog(*entry.logger, logType, source, message, exception);
+  // Named, so that the snapshot outlives the loop (a temporary would die before the first pass).
+  auto snapshot = Snapshot();
+  for (const auto& entry : *snapshot) SafeLog(*entry.logger, logType, source, message, exception);
 }
 
 void LoggerGroup::SafeLog(ILog& logger, LogType logType, const void* source, const std::string& message,
