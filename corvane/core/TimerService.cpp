@@ -52,7 +52,9 @@ void TimerService::ClockLoop() {
     }
     auto next = m_pending.begin();
     if (next->first.due > Clock::now()) {
-      m_changed.wait_until(lock, next->first.due);
+      // A copy: Cancel may free the entry while this thread waits.
+      Clock::time_point due = next->first.due;
+      m_changed.wait_until(lock, due);
       continue;
     }
     auto action = std::move(next->second);
