@@ -392,7 +392,10 @@ TEST(FilePoolLifetime, TwinsRunOnThePoolAndADroppedPoolClosesItsFiles) {
   EXPECT_EQ(pool->GetReferenceCountAsync(path).Get(), 1);
   auto storage = pool->GetFileStorageForReadAsync(path).Get();
   EXPECT_EQ(pool->TryReleaseFileAsync(path).Get().Code(), ResultCode::Error);
+  std::weak_ptr<FilePool> weak = pool;
   pool.reset();
+  // A finished twin's work item may hold the pool a moment longer.
+  ASSERT_TRUE(WaitUntil([&] { return weak.expired(); }));
   std::vector<uint8_t> buffer(4);
   EXPECT_THROW(reader->Read(buffer), ObjectDisposedException);
   EXPECT_EQ(storage->TryReleaseFile().Code(), ResultCode::Success);

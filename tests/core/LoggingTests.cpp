@@ -16,7 +16,6 @@
 
 #include <atomic>
 #include <mutex>
-#include <regex>
 #include <thread>
 #include <vector>
 
@@ -77,7 +76,17 @@ std::string Today() {
   return fmt::format("[{:04}-{:02}-{:02}]", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
 }
 
-const std::regex kLinePattern(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} \d{4} \| (.*)\n)");
+/// What follows the time in a whole log line ("yyyy-MM-dd HH:mm:ss ffff | "), without the line end;
+/// empty when the line has another shape.
+std::string AfterTime(const std::string& line) {
+  const std::string shape = "dddd-dd-dd dd:dd:dd dddd | ";
+  if (line.size() <= shape.size() || !line.ends_with('\n')) return {};
+  for (size_t i = 0; i < shape.size(); ++i) {
+    bool digit = line[i] >= '0' && line[i] <= '9';
+    if (shape[i] == 'd' ? !digit : line[i] != shape[i]) return {};
+  }
+  return line.substr(shape.size(), line.size() - shape.size() - 1);
+}
 
 }  // namespace
 
@@ -110,11 +119,8 @@ TEST(Logger, LinesCarryTimeLevelMessageAndException) {
   Warning(logger, "hello");
   logger.Log(LogType::Error, nullptr, "failed", Failure("boom"));
   ASSERT_EQ(lines.size(), 2u);
-  std::smatch match;
-  ASSERT_TRUE(std::regex_match(lines[0], match, kLinePattern)) << lines[0];
-  EXPECT_EQ(match[1], "Warning | hello");
-  ASSERT_TRUE(std::regex_match(lines[1], match, kLinePattern)) << lines[1];
-  EXPECT_EQ(match[1], "Error | failed | 【异常消息】：boom【堆栈】：");
+  EXPECT_EQ(AfterTime(lines[0]), "Warning | hello") << lines[0];
+  EXPECT_EQ(AfterTime(lines[1]), "Error | failed | 【异常消息】：boom【堆栈】：") << lines[1];
 
   EXPECT_EQ(LogTypeName(LogType::Critical), "Critical");
   EXPECT_EQ(LogTypeName(LogType::Warning | LogType::Error), "Warning, Error");
@@ -261,7 +267,7 @@ TEST(ConsoleLogger, ColoursWarningAndErrorLevelsOnlyOnATerminal) {
   char line[256] = {};
   ASSERT_NE(std::fgets(line, sizeof line, file), nullptr);
   std::fclose(file);
-  EXPECT_TRUE(std::regex_match(std::string(line), kLinePattern)) << line;
+  EXPECT_EQ(AfterTime(line), "Warning | plain") << line;
 }
 
 TEST(LogFileWriter, NumbersFilesFromTheLowestFreeAndRollsOverPastTheLimit) {
@@ -331,7 +337,6 @@ TEST(FileLogger, AllFileLoggersShareTheFirstRoot) {
   Error(group, &source, "to both");
   EXPECT_EQ(console->Entries(), (std::vector<Entry>{{LogType::Error, &source, "to both", false}}));
   std::string written = ReadText(root / "logs" / Today() / "0000.log");
-  std::smatch match;
-  ASSERT_TRUE(std::regex_match(written, match, kLinePattern)) << written;
-  EXPECT_EQ(match[1], "Error | to both");
+  std::string lastLine = written.substr(written.rfind('\n', written.size() - 2) + 1);
+  EXPECT_EQ(AfterTime(lastLine), "Error | to both") << written;
 }
