@@ -41,6 +41,7 @@ class FileStorageStream final : public Stream {
   void SetLength(int64_t length) override;
   void Flush() override;
 
+  /// Seek and SetLength on the worker pool; the stream must outlive the task.
   Task<int64_t> SeekAsync(int64_t offset, SeekOrigin origin);
   Task<void> SetLengthAsync(int64_t length);
 
