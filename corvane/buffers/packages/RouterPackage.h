@@ -87,26 +87,14 @@ class WaitRouterPackage : public MsgRouterPackage, public IWaitResult {
 };
 
 /// An unrouted record matched by Sign. Wire form: Sign (int64), Status (1 byte), Message (string).
-class WaitPackage : public PackageBase, public IWaitResult {
+class WaitPackage : public PackageBase, public WaitResult {
  public:
-  const std::optional<std::string>& Message() const override { return m_message; }
-  void SetMessage(std::optional<std::string> message) override { m_message = std::move(message); }
-  int64_t Sign() const override { return m_sign; }
-  void SetSign(int64_t sign) override { m_sign = sign; }
-  uint8_t Status() const override { return m_status; }
-  void SetStatus(uint8_t status) override { m_status = status; }
-
-  void Package(ByteBlock& block) const override { block.Write(m_sign).Write(m_status).Write(m_message); }
+  void Package(ByteBlock& block) const override { block.Write(Sign()).Write(Status()).Write(Message()); }
   void Unpackage(ByteBlock& block) override {
-    m_sign = block.ReadInt64();
-    m_status = static_cast<uint8_t>(block.ReadByte());
-    m_message = block.ReadString();
+    SetSign(block.ReadInt64());
+    SetStatus(static_cast<uint8_t>(block.ReadByte()));
+    SetMessage(block.ReadString());
   }
-
- private:
-  std::optional<std::string> m_message;
-  int64_t m_sign = 0;
-  uint8_t m_status = 0;
 };
 
 }  // namespace Corvane
