@@ -1,6 +1,8 @@
 #include <corvane/core/config/CorvaneConfig.h>
 #include <corvane/core/container/Container.h>
 #include <corvane/core/container/ContainerExtension.h>
+#include <corvane/core/logging/LoggerContainerExtension.h>
+#include <corvane/core/logging/LoggerExtensions.h>
 #include <corvane/core/logging/LoggerGroup.h>
 #include <corvane/core/plugins/PluginBase.h>
 #include <corvane/core/plugins/PluginsManager.h>
@@ -175,4 +177,20 @@ TEST(CorvaneConfig, AConfigurationWithItsContainerAndPluginsLeavesNothingBehind)
   EXPECT_TRUE(manager.expired());
   EXPECT_TRUE(log.expired());
   EXPECT_TRUE(watched.expired());
+}
+
+TEST(LoggerContainerExtension, AddsOneLoggerOfEachTypeToTheConfigurationsGroup) {
+  CorvaneConfig config;
+  std::vector<std::string> lines;
+  AddEasyLogger(*config.Container(),
+                EasyLogger::LineAction([&](const std::string& line) { lines.push_back(line); }));
+  EXPECT_THROW(AddEasyLogger(*config.Container(), EasyLogger::LineAction([](const std::string&) {})),
+               ArgumentException);
+  Error(*Resolve<ILog>(*config.Container()), "broken");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find(" | Error | broken"), std::string::npos);
+
+  SetSingletonLogger(*config.Container(),
+                     std::make_shared<EasyLogger>(EasyLogger::LineAction([](const std::string&) {})));
+  EXPECT_THROW(AddConsoleLogger(*config.Container()), InvalidCastException);
 }

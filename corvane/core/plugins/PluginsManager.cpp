@@ -1,5 +1,7 @@
 #include <corvane/core/plugins/PluginsManager.h>
 
+#include <corvane/core/logging/LoggerExtensions.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -93,8 +95,7 @@ std::shared_ptr<const IPluginsManager::PluginList> PluginsManager::Plugins() con
 
 void PluginsManager::OnHandlerFailed(std::exception_ptr error) noexcept {
   try {
-    if (auto log = Resolve<ILog>(*m_container))
-      log->Log(LogType::Error, nullptr, ExceptionMessage(error), error);
+    if (auto log = Resolve<ILog>(*m_container)) Exception(*log, error);
   } catch (...) {
     // A failing logger must not end the event's raise either.
   }
