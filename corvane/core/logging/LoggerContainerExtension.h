@@ -36,7 +36,8 @@ IContainer& AddConsoleLogger(IContainer& container);
 IContainer& AddEasyLogger(IContainer& container, EasyLogger::RawAction action);
 IContainer& AddEasyLogger(IContainer& container, EasyLogger::LineAction action);
 /// Adds a FileLogger under `rootPath` (the program's folder when absent).
-IContainer& AddFileLogger(IContainer& container, std::optional<std::filesystem::path> rootPath = std::nullopt);
+IContainer& AddFileLogger(IContainer& container,
+                          std::optional<std::filesystem::path> rootPath = std::nullopt);
 IContainer& AddLogger(IContainer& container, std::shared_ptr<ILog> logger);
 
 }  // namespace Corvane
