@@ -6,7 +6,8 @@
 using namespace Corvane;
 
 TEST(ObjectFraming, NullIsFourZeroBytesWhateverTheSerializer) {
-  for (auto type : {SerializationType::FastBinary, SerializationType::Json, static_cast<SerializationType>(9)}) {
+  for (auto type :
+       {SerializationType::FastBinary, SerializationType::Json, static_cast<SerializationType>(9)}) {
     ByteBlock block(64);
     WriteObject(block, std::optional<int32_t>(), type);
     WriteObject(block, std::shared_ptr<std::string>(), type);

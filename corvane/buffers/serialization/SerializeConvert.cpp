@@ -19,7 +19,8 @@ class JsonBridge {
     return *bridge;
   }
 
-  bool Bind(SerializeConvert::JsonSerializeFunc serialize, SerializeConvert::JsonDeserializeFunc deserialize) {
+  bool Bind(SerializeConvert::JsonSerializeFunc serialize,
+            SerializeConvert::JsonDeserializeFunc deserialize) {
     auto next = std::make_shared<const Pair>(Pair{std::move(serialize), std::move(deserialize)});
     std::shared_ptr<const Pair> previous;
     std::lock_guard lock(m_mutex);
@@ -56,7 +57,9 @@ std::shared_ptr<const JsonBridge::Pair> JsonLibrary() {
   return JsonBridge::Instance().Bound();
 }
 
-[[noreturn]] void NoBuiltInCodec() { throw NotSupportedException("内置JSON编解码器不可用，请绑定JSON库。"); }
+[[noreturn]] void NoBuiltInCodec() {
+  throw NotSupportedException("内置JSON编解码器不可用，请绑定JSON库。");
+}
 
 }  // namespace
 
@@ -84,11 +87,17 @@ Value SerializeConvert::FromJson(std::string_view json, const TypeInfo& type) {
   return value;
 }
 
-bool SerializeConvert::JsonLibraryFirst() { return LibraryFirst().load(std::memory_order_relaxed); }
+bool SerializeConvert::JsonLibraryFirst() {
+  return LibraryFirst().load(std::memory_order_relaxed);
+}
 
-void SerializeConvert::SetJsonLibraryFirst(bool value) { LibraryFirst().store(value, std::memory_order_relaxed); }
+void SerializeConvert::SetJsonLibraryFirst(bool value) {
+  LibraryFirst().store(value, std::memory_order_relaxed);
+}
 
-bool SerializeConvert::JsonLibraryIsSupported() { return JsonBridge::Instance().Bound() != nullptr; }
+bool SerializeConvert::JsonLibraryIsSupported() {
+  return JsonBridge::Instance().Bound() != nullptr;
+}
 
 bool SerializeConvert::LoadJsonLibrary(JsonSerializeFunc serialize, JsonDeserializeFunc deserialize) {
   return JsonBridge::Instance().Bind(std::move(serialize), std::move(deserialize));
@@ -105,7 +114,8 @@ void SerializeConvert::WriteFile(const std::filesystem::path& path, std::string_
     if (!out) {
       std::error_code ignored;
       std::filesystem::remove(temporary, ignored);
-      throw std::filesystem::filesystem_error("无法写入文件", path, std::make_error_code(std::errc::io_error));
+      throw std::filesystem::filesystem_error("无法写入文件", path,
+                                              std::make_error_code(std::errc::io_error));
     }
   }
   std::filesystem::rename(temporary, path);
@@ -113,7 +123,9 @@ void SerializeConvert::WriteFile(const std::filesystem::path& path, std::string_
 
 std::string SerializeConvert::ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::filesystem::filesystem_error("找不到文件", path, std::make_error_code(std::errc::no_such_file_or_directory));
+  if (!in)
+    throw std::filesystem::filesystem_error("找不到文件", path,
+                                            std::make_error_code(std::errc::no_such_file_or_directory));
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
   return text;
@@ -121,7 +133,8 @@ std::string SerializeConvert::ReadFile(const std::filesystem::path& path) {
 
 namespace detail {
 
-std::vector<uint8_t> SerializeObject(const TypeInfo& type, const void* value, SerializationType serializationType) {
+std::vector<uint8_t> SerializeObject(const TypeInfo& type, const void* value,
+                                     SerializationType serializationType) {
   switch (serializationType) {
     case SerializationType::FastBinary:
       return SerializeConvert::FastBinarySerialize(type, value);
@@ -142,8 +155,8 @@ void DeserializeObject(std::span<const uint8_t> data, const TypeInfo& type, void
     case SerializationType::FastBinary:
       return FastBinaryFormatter::Deserialize(data, 0, type, target);
     case SerializationType::Json:
-      return SerializeConvert::FromJson(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), type,
-                                        target);
+      return SerializeConvert::FromJson(
+          std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), type, target);
     case SerializationType::Xml:
     case SerializationType::SystemBinary:
       throw NotSupportedException("该序列化类型尚不可用。");

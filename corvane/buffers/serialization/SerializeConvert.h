@@ -98,7 +98,8 @@ class SerializeConvert {
   }
   template <class T>
   static Task<void> JsonSerializeToFileAsync(T value, std::filesystem::path path) {
-    return RunOnPool([value = std::move(value), path = std::move(path)] { JsonSerializeToFile(value, path); });
+    return RunOnPool(
+        [value = std::move(value), path = std::move(path)] { JsonSerializeToFile(value, path); });
   }
   template <class T>
   static Task<T> JsonDeserializeFromFileAsync(std::filesystem::path path) {
@@ -121,7 +122,8 @@ class SerializeConvert {
 
 namespace detail {
 /// The bytes of `value` for `serializationType`; CorvaneException "未定义的序列化类型" for another.
-std::vector<uint8_t> SerializeObject(const TypeInfo& type, const void* value, SerializationType serializationType);
+std::vector<uint8_t> SerializeObject(const TypeInfo& type, const void* value,
+                                     SerializationType serializationType);
 /// Reads `data`, exactly one serialized value, into `target`.
 void DeserializeObject(std::span<const uint8_t> data, const TypeInfo& type, void* target,
                        SerializationType serializationType);
@@ -131,7 +133,8 @@ bool IsNullObject(const TypeInfo& type, const void* value);
 
 /// Writes `value` framed: the int32 byte count (0 for null), then the serializer's bytes.
 template <class TBlock, class T>
-TBlock& WriteObject(TBlock& block, const T& value, SerializationType serializationType = SerializationType::FastBinary) {
+TBlock& WriteObject(TBlock& block, const T& value,
+                    SerializationType serializationType = SerializationType::FastBinary) {
   const TypeInfo& type = TypeOf<T>();
   if (detail::IsNullObject(type, &value)) return block.Write(int32_t{0});
   std::vector<uint8_t> bytes = detail::SerializeObject(type, &value, serializationType);
@@ -157,14 +160,16 @@ T ReadObject(TBlock& block, SerializationType serializationType = SerializationT
 }
 
 template <class T>
-Task<ByteBlock*> WriteObjectAsync(ByteBlock& block, T value, SerializationType serializationType = SerializationType::FastBinary) {
+Task<ByteBlock*> WriteObjectAsync(ByteBlock& block, T value,
+                                  SerializationType serializationType = SerializationType::FastBinary) {
   return RunOnPool([&block, value = std::move(value), serializationType] {
     return &WriteObject(block, value, serializationType);
   });
 }
 
 template <class T>
-Task<T> ReadObjectAsync(ByteBlock& block, SerializationType serializationType = SerializationType::FastBinary) {
+Task<T> ReadObjectAsync(ByteBlock& block,
+                        SerializationType serializationType = SerializationType::FastBinary) {
   return RunOnPool([&block, serializationType] { return ReadObject<T>(block, serializationType); });
 }
 
