@@ -16,7 +16,9 @@ std::string NumberText(N number) {
   return error == std::errc() ? std::string(buffer.data(), end) : std::string();
 }
 
-bool IsPlain(const TypeInfo& type) { return type.IsPrimitive() || type.Kind() == TypeKind::String; }
+bool IsPlain(const TypeInfo& type) {
+  return type.IsPrimitive() || type.Kind() == TypeKind::String;
+}
 
 // The text of a primitive or string value; nullopt for anything else.
 std::optional<std::string> PlainText(const Value& value) {

@@ -116,7 +116,8 @@ class JsonStringToClassConverter final : public IConverter<std::string> {
 /// UTF-8 JSON bytes to any described type, and back.
 class JsonBytesToClassConverter final : public IConverter<std::vector<uint8_t>> {
  public:
-  bool TryConvertFrom(const std::vector<uint8_t>& source, const TypeInfo& targetType, Value& target) const override;
+  bool TryConvertFrom(const std::vector<uint8_t>& source, const TypeInfo& targetType,
+                      Value& target) const override;
   bool TryConvertTo(const Value& target, std::vector<uint8_t>& source) const override;
 };
 

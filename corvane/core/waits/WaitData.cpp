@@ -1,5 +1,7 @@
 #include <corvane/core/waits/WaitData.h>
 
+#include <corvane/core/BlockingScope.h>
+
 #include <algorithm>
 
 #include <corvane/core/WorkerPool.h>
@@ -81,6 +83,7 @@ void WaitDataBase::ResetLocked() {
 }
 
 WaitDataStatus WaitDataBase::WaitFor(std::chrono::milliseconds timeout) {
+  BlockingScope blocking;
   if (DelayModel()) return PollFor(timeout);
   std::unique_lock lock(m_mutex);
   const bool woken =
