@@ -50,8 +50,10 @@ TEST(IoLoop, TheWatchdogLendsAThreadToAStalledHandler) {
 
 TEST(IoLoop, SpareThreadsRetireWhenIdle) {
   IoLoops loops(1, 10s, 50ms);
-  OtherHandlerRunsWhileOneBlocks(loops.At(0), [](TaskSource<void>& release) { release.GetTask().Wait(); }, 2s);
+  OtherHandlerRunsWhileOneBlocks(
+      loops.At(0), [](TaskSource<void>& release) { release.GetTask().Wait(); }, 2s);
   auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (loops.At(0).ThreadCount() > 1 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+  while (loops.At(0).ThreadCount() > 1 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(10ms);
   EXPECT_EQ(loops.At(0).ThreadCount(), 1u);
 }
