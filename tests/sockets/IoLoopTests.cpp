@@ -15,13 +15,13 @@ bool OtherHandlerRunsWhileOneBlocks(IoLoop& loop, std::function<void(TaskSource<
                                     std::chrono::milliseconds limit) {
   TaskSource<void> release;
   TaskSource<void> blocking;
-  loop.Post([&] {
+  loop.Post([block, release, blocking]() mutable {
     blocking.SetResult();
     block(release);
   });
   blocking.GetTask().Wait();
   TaskSource<void> other;
-  loop.Post([&] { other.SetResult(); });
+  loop.Post([other] { other.SetResult(); });
   bool ran = other.GetTask().WaitFor(limit);
   release.SetResult();
   return ran;
