@@ -27,7 +27,8 @@ struct Record {
 };
 
 void to_json(nlohmann::json& json, const Record& r) {
-  json = nlohmann::json{{"Id", r.Id}, {"Title", r.Title}, {"Count", r.Count}, {"Active", r.Active}, {"Code", r.Code}};
+  json = nlohmann::json{
+      {"Id", r.Id}, {"Title", r.Title}, {"Count", r.Count}, {"Active", r.Active}, {"Code", r.Code}};
 }
 
 void from_json(const nlohmann::json& json, Record& r) {
@@ -43,7 +44,8 @@ constexpr int kRecords = 100;
 std::vector<Record> MakeRecords() {
   std::vector<Record> records;
   for (int i = 0; i < kRecords; ++i) {
-    records.push_back({i, std::string(34, static_cast<char>('a' + i % 26)), i * 7, i % 2 == 0, "CODE" + std::to_string(1000 + i)});
+    records.push_back({i, std::string(34, static_cast<char>('a' + i % 26)), i * 7, i % 2 == 0,
+                       "CODE" + std::to_string(1000 + i)});
   }
   return records;
 }

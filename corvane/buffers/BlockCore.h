@@ -3,8 +3,8 @@
 // length, a cursor, a hold flag and an atomic dispose counter.
 
 #include <atomic>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <vector>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -93,6 +94,27 @@ class ByteBlock : public Stream, public ByteCodec<ByteBlock>, private detail::Bl
   using Stream::Dispose;
   /// Clearing the flag disposes the block at once.
   using BlockCore::SetHolding;
+
+  /// Frames a record (see IPackage): the null marker 0 for none, else 1 and the record.
+  template <class TPackage>
+  ByteBlock& WritePackage(const TPackage* package) {
+    if (package == nullptr) return WriteNull();
+    WriteNotNull();
+    package->Package(*this);
+    return *this;
+  }
+  template <class TPackage>
+  ByteBlock& WritePackage(const TPackage& package) {
+    return WritePackage(&package);
+  }
+  /// Reads a framed record; null for the null marker. FormatException for another marker.
+  template <class TPackage>
+  std::shared_ptr<TPackage> ReadPackage() {
+    if (ReadIsNull()) return nullptr;
+    auto package = std::make_shared<TPackage>();
+    package->Unpackage(*this);
+    return package;
+  }
 
   // Used by ByteCodec.
   void WriteRaw(std::span<const uint8_t> bytes) { WriteBytes(bytes, &Ratio); }

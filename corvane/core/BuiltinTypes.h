@@ -146,8 +146,8 @@ template <class Tuple, size_t... I>
 void AddTupleItems(std::vector<MemberInfo>& fields, std::index_sequence<I...>) {
   (fields.emplace_back(
        "Item" + std::to_string(I + 1), &TypeOf<std::tuple_element_t<I, Tuple>>, &TypeOf<Tuple>,
-       [](void* instance) -> void* { return &std::get<I>(*static_cast<Tuple*>(instance)); },
-       nullptr, nullptr),
+       [](void* instance) -> void* { return &std::get<I>(*static_cast<Tuple*>(instance)); }, nullptr,
+       nullptr),
    ...);
 }
 

@@ -16,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include <corvane/core/BlockingScope.h>
 #include <corvane/core/Exceptions.h>
 
 namespace Corvane {
@@ -55,12 +56,16 @@ class TaskState {
 
   void Wait() const {
     std::unique_lock lock(m_mutex);
+    if (m_done) return;
+    BlockingScope blocking;
     m_changed.wait(lock, [&] { return m_done; });
   }
 
   template <class Rep, class Period>
   bool WaitFor(std::chrono::duration<Rep, Period> timeout) const {
     std::unique_lock lock(m_mutex);
+    if (m_done) return true;
+    BlockingScope blocking;
     return m_changed.wait_for(lock, timeout, [&] { return m_done; });
   }
 

@@ -23,6 +23,7 @@
 // list).
 
 #include <array>
+#include <concepts>
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
@@ -330,9 +331,13 @@ class TypeBuilder {
     return {*this, m_info.m_methods, m_info.m_methods.size() - 1};
   }
 
-  /// A named value of an enumeration.
-  TypeBuilder& Enumerator(std::string name, T value) requires std::is_enum_v<T> {
-    m_info.m_enumMembers.push_back({std::move(name), static_cast<int64_t>(value)});
+  /// A named value of an enumeration, with the attributes of that member.
+  template <std::derived_from<Attribute>... A>
+  TypeBuilder& Enumerator(std::string name, T value, A... attributes) requires std::is_enum_v<T> {
+    EnumMember& member = m_info.m_enumMembers.emplace_back();
+    member.Name = std::move(name);
+    member.Value = static_cast<int64_t>(value);
+    (member.Attributes.Add(std::move(attributes)), ...);
     return *this;
   }
 

@@ -107,6 +107,8 @@ struct TaskOps {
 struct EnumMember {
   std::string Name;
   int64_t Value = 0;
+  /// Attributes of this member, such as its description text.
+  AttributeList Attributes;
 };
 
 /// A field (a data member) or a property (a getter and optional setter) of a described type.

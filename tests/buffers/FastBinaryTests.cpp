@@ -16,7 +16,8 @@ struct OneProperty {
   int32_t A = 0;
   static void Describe(TypeBuilder<OneProperty>& type) {
     type.Name("OneProperty");
-    type.Property("A", [](const OneProperty& o) { return o.A; }, [](OneProperty& o, int32_t v) { o.A = v; });
+    type.Property(
+        "A", [](const OneProperty& o) { return o.A; }, [](OneProperty& o, int32_t v) { o.A = v; });
   }
 };
 
@@ -84,7 +85,8 @@ TEST(FastBinary, FramesMatchTheWireForm) {
   EXPECT_EQ(Frame(std::map<std::string, int32_t>{{"a", 1}}),
             (Bytes{1, 0x11, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0x61, 4, 0, 0, 0, 1, 0, 0, 0}));
   EXPECT_EQ(Frame(OneProperty{1}), (Bytes{1, 0x0A, 0, 0, 0, 1, 0x41, 4, 0, 0, 0, 1, 0, 0, 0}));
-  EXPECT_EQ(Frame(Version{1, 2, 3, 4}), (Bytes{1, 0x10, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0}));
+  EXPECT_EQ(Frame(Version{1, 2, 3, 4}),
+            (Bytes{1, 0x10, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0}));
   EXPECT_EQ(Frame(TimeSpan(99)), (Bytes{1, 0, 0, 0, 0}));
 }
 

@@ -1,3 +1,4 @@
+#include <corvane/buffers/QueueDataBytes.h>
 #include <corvane/buffers/ValueByteBlock.h>
 
 #include <gtest/gtest.h>
@@ -32,4 +33,16 @@ TEST(ValueByteBlock, SharesTheEncodingsAndMovesItsArray) {
   } catch (const ObjectDisposedException& e) {
     EXPECT_NE(std::string(e.what()).find("ValueByteBlock"), std::string::npos);
   }
+}
+
+TEST(QueueDataBytes, OwnsItsSliceAndCountsItsLength) {
+  std::vector<uint8_t> source{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+  QueueDataBytes slice(source, 3, 5);
+  EXPECT_EQ(slice.Offset(), 3);
+  EXPECT_EQ(slice.Size(), 5);
+  QueueDataBytes copy = QueueDataBytes::CreateNew(source, 3, 5);
+  source[3] = 99;
+  EXPECT_EQ(copy.Offset(), 0);
+  EXPECT_EQ(copy.Buffer(), (std::vector<uint8_t>{3, 4, 5, 6, 7}));
+  EXPECT_THROW(QueueDataBytes::CreateNew(source, 8, 5), ArgumentOutOfRangeException);
 }

@@ -9,6 +9,7 @@
 
 #include <corvane/buffers/Utf8.h>
 #include <corvane/buffers/Version.h>
+#include <corvane/buffers/serialization/EmptyValue.h>
 
 namespace Corvane {
 
@@ -48,22 +49,27 @@ struct Plan {
   std::unordered_map<std::string_view, const MemberInfo*> byName;  // a property wins over a field
 };
 
-bool SelectedField(const MemberInfo& field) { return !field.Attributes().Has<FastNonSerializedAttribute>(); }
+bool SelectedField(const MemberInfo& field) {
+  return !field.Attributes().Has<FastNonSerializedAttribute>();
+}
 
 bool SelectedProperty(const MemberInfo& property) {
   if (property.Attributes().Has<FastSerializedAttribute>()) return true;
-  return property.CanRead() && property.CanWrite() && !property.Attributes().Has<FastNonSerializedAttribute>();
+  return property.CanRead() && property.CanWrite() &&
+         !property.Attributes().Has<FastNonSerializedAttribute>();
 }
 
 std::unique_ptr<Plan> BuildPlan(const TypeInfo& type, std::shared_ptr<const IFastBinaryConverter> converter) {
   auto plan = std::make_unique<Plan>();
   plan->converter = std::move(converter);
   if (!plan->converter) {
-    if (const auto* attribute = type.Attributes().Get<FastConverterAttribute>()) plan->converter = attribute->Converter;
+    if (const auto* attribute = type.Attributes().Get<FastConverterAttribute>())
+      plan->converter = attribute->Converter;
   }
   auto add = [&](const MemberInfo& member) {
     std::string prefix;
-    if (member.Name().size() <= kMaxNameBytes) prefix = static_cast<char>(member.Name().size()) + member.Name();
+    if (member.Name().size() <= kMaxNameBytes)
+      prefix = static_cast<char>(member.Name().size()) + member.Name();
     plan->members.push_back({&member, std::move(prefix)});
   };
   for (const auto& field : type.Fields()) {
@@ -238,7 +244,8 @@ class Writer {
   }
 
   int32_t Bytes(std::span<const uint8_t> bytes) {
-    if (bytes.size() > static_cast<size_t>(INT32_MAX)) throw ArgumentOutOfRangeException("数据过长。", "value");
+    if (bytes.size() > static_cast<size_t>(INT32_MAX))
+      throw ArgumentOutOfRangeException("数据过长。", "value");
     m_block.Write(static_cast<int32_t>(bytes.size()));
     m_block.Write(bytes);
     return static_cast<int32_t>(bytes.size() + kLengthBytes);
@@ -345,7 +352,8 @@ class Reader {
     return payload;
   }
 
-  void ObjectValue(std::span<const uint8_t> parent, size_t& at, const TypeInfo& type, const Plan& plan, void* target) {
+  void ObjectValue(std::span<const uint8_t> parent, size_t& at, const TypeInfo& type, const Plan& plan,
+                   void* target) {
     auto payload = Take(parent, at);
     if (payload.empty()) {
       Empty(type, target);
@@ -353,34 +361,7 @@ class Reader {
       Composite(payload, plan, target);
     }
   }
-  static void Empty(const TypeInfo& type, void* target) {
-    switch (type.Kind()) {
-      case TypeKind::String:
-        static_cast<std::string*>(target)->clear();
-        return;
-      case TypeKind::Bytes:
-        static_cast<std::vector<uint8_t>*>(target)->clear();
-        return;
-      case TypeKind::Optional:
-      case TypeKind::Pointer:
-        type.Optional()->Reset(target);
-        return;
-      case TypeKind::List:
-      case TypeKind::Array:
-        type.List()->Clear(target);
-        return;
-      case TypeKind::Dictionary:
-        type.Map()->Clear(target);
-        return;
-      case TypeKind::Object:
-        *static_cast<Corvane::Value*>(target) = Corvane::Value();
-        return;
-      default: {
-        Corvane::Value fresh = type.CreateValue();
-        type.Lifetime().MoveAssign(target, fresh.Data());
-      }
-    }
-  }
+  static void Empty(const TypeInfo& type, void* target) { SetEmpty(type, target); }
 
   template <class T>
   static T Number(std::span<const uint8_t> payload) {
@@ -442,7 +423,8 @@ class Reader {
         return Payload(payload, *type.ElementType(), type.Optional()->Emplace(target));
       case TypeKind::Object:
         // No type travels, so an untyped member keeps the raw payload.
-        *static_cast<Corvane::Value*>(target) = Corvane::Value(std::vector<uint8_t>(payload.begin(), payload.end()));
+        *static_cast<Corvane::Value*>(target) =
+            Corvane::Value(std::vector<uint8_t>(payload.begin(), payload.end()));
         return;
       case TypeKind::List:
       case TypeKind::Array:
@@ -529,7 +511,8 @@ class Reader {
   }
 
   static bool KeyIsNull(std::span<const uint8_t> payload, size_t at) {
-    return payload.size() - at >= kLengthBytes && CorvaneBitConverter::Default().Get<int32_t>(payload.data() + at) == 0;
+    return payload.size() - at >= kLengthBytes &&
+           CorvaneBitConverter::Default().Get<int32_t>(payload.data() + at) == 0;
   }
 
   static void SkipValue(std::span<const uint8_t> parent, size_t& at) { Take(parent, at); }

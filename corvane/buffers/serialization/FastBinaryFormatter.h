@@ -55,7 +55,8 @@ class FastBinaryFormatter {
   static void ReadValue(std::span<const uint8_t> data, const TypeInfo& type, void* target);
 
   /// Registers a converter for `type`; ignored when the type was already used or registered.
-  static void AddFastBinaryConverter(const TypeInfo& type, std::shared_ptr<const IFastBinaryConverter> converter);
+  static void AddFastBinaryConverter(const TypeInfo& type,
+                                     std::shared_ptr<const IFastBinaryConverter> converter);
   template <class T>
   static void AddFastBinaryConverter(std::shared_ptr<const IFastBinaryConverter> converter) {
     AddFastBinaryConverter(TypeOf<T>(), std::move(converter));

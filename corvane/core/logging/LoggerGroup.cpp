@@ -58,7 +58,8 @@ bool LoggerGroup::RemoveLogger(const std::string& key) {
 
 std::vector<std::shared_ptr<ILog>> LoggerGroup::Logs() const {
   std::vector<std::shared_ptr<ILog>> logs;
-  for (const auto& entry : *Snapshot()) logs.push_back(entry.logger);
+  auto snapshot = Snapshot();
+  for (const auto& entry : *snapshot) logs.push_back(entry.logger);
   return logs;
 }
 
@@ -69,7 +70,9 @@ std::shared_ptr<const LoggerGroup::Entries> LoggerGroup::Snapshot() const {
 
 void LoggerGroup::WriteLog(LogType logType, const void* source, const std::string& message,
                            const std::exception_ptr& exception) {
-  for (const auto& entry : *Snapshot()) SafeLog(*entry.logger, logType, source, message, exception);
+  // Named, so that the snapshot outlives the loop (a temporary would die before the first pass).
+  auto snapshot = Snapshot();
+  for (const auto& entry : *snapshot) SafeLog(*entry.logger, logType, source, message, exception);
 }
 
 void LoggerGroup::SafeLog(ILog& logger, LogType logType, const void* source, const std::string& message,

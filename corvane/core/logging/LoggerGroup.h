@@ -32,7 +32,8 @@ class LoggerGroup : public LoggerBase {
   /// Writes only to the loggers whose type is exactly TLog, each through its own mask.
   template <class TLog>
   void LogTo(LogType logType, const void* source, const std::string& message, std::exception_ptr exception) {
-    for (const auto& entry : *Snapshot()) {
+    auto snapshot = Snapshot();
+    for (const auto& entry : *snapshot) {
       if (entry.type == std::type_index(typeid(TLog)))
         SafeLog(*entry.logger, logType, source, message, exception);
     }

@@ -1,0 +1,181 @@
+#include <corvane/buffers/serialization/SerializeConvert.h>
+
+#include <atomic>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+
+namespace Corvane {
+
+namespace {
+
+constexpr const char* kUndefinedType = "未定义的序列化类型";
+
+// The bound JSON library: two operations, replaced together.
+class JsonBridge {
+ public:
+  static JsonBridge& Instance() {
+    static auto* bridge = new JsonBridge();
+    return *bridge;
+  }
+
+  bool Bind(SerializeConvert::JsonSerializeFunc serialize,
+            SerializeConvert::JsonDeserializeFunc deserialize) {
+    auto next = std::make_shared<const Pair>(Pair{std::move(serialize), std::move(deserialize)});
+    std::shared_ptr<const Pair> previous;
+    std::lock_guard lock(m_mutex);
+    previous = std::exchange(m_pair, next);
+    return IsSupported(*m_pair);
+  }
+
+  struct Pair {
+    SerializeConvert::JsonSerializeFunc serialize;
+    SerializeConvert::JsonDeserializeFunc deserialize;
+  };
+
+  /// The bound pair when both are set, else null.
+  std::shared_ptr<const Pair> Bound() const {
+    std::lock_guard lock(m_mutex);
+    return IsSupported(*m_pair) ? m_pair : nullptr;
+  }
+
+ private:
+  static bool IsSupported(const Pair& pair) { return pair.serialize && pair.deserialize; }
+
+  mutable std::mutex m_mutex;
+  std::shared_ptr<const Pair> m_pair = std::make_shared<const Pair>();
+};
+
+std::atomic<bool>& LibraryFirst() {
+  static std::atomic<bool> value{true};
+  return value;
+}
+
+// The library to use for this call, or null for the built-in codec.
+std::shared_ptr<const JsonBridge::Pair> JsonLibrary() {
+  if (!LibraryFirst().load(std::memory_order_relaxed)) return nullptr;
+  return JsonBridge::Instance().Bound();
+}
+
+[[noreturn]] void NoBuiltInCodec() {
+  throw NotSupportedException("内置JSON编解码器不可用，请绑定JSON库。");
+}
+
+}  // namespace
+
+std::vector<uint8_t> SerializeConvert::FastBinarySerialize(const TypeInfo& type, const void* value) {
+  ByteBlock block(ByteBlock::kDefaultSize);
+  FastBinaryFormatter::Serialize(block, type, value);
+  std::vector<uint8_t> bytes = block.ToArray();
+  block.Dispose();
+  return bytes;
+}
+
+std::string SerializeConvert::ToJson(const TypeInfo& type, const void* value) {
+  if (auto library = JsonLibrary()) return library->serialize(type, value);
+  NoBuiltInCodec();
+}
+
+void SerializeConvert::FromJson(std::string_view json, const TypeInfo& type, void* target) {
+  if (auto library = JsonLibrary()) return library->deserialize(json, type, target);
+  NoBuiltInCodec();
+}
+
+Value SerializeConvert::FromJson(std::string_view json, const TypeInfo& type) {
+  Value value = type.CreateValue();
+  FromJson(json, type, value.Data());
+  return value;
+}
+
+bool SerializeConvert::JsonLibraryFirst() {
+  return LibraryFirst().load(std::memory_order_relaxed);
+}
+
+void SerializeConvert::SetJsonLibraryFirst(bool value) {
+  LibraryFirst().store(value, std::memory_order_relaxed);
+}
+
+bool SerializeConvert::JsonLibraryIsSupported() {
+  return JsonBridge::Instance().Bound() != nullptr;
+}
+
+bool SerializeConvert::LoadJsonLibrary(JsonSerializeFunc serialize, JsonDeserializeFunc deserialize) {
+  return JsonBridge::Instance().Bind(std::move(serialize), std::move(deserialize));
+}
+
+void SerializeConvert::WriteFile(const std::filesystem::path& path, std::string_view text) {
+  // Written beside the target and moved over it, so a failed write leaves the old content.
+  std::filesystem::path temporary = path;
+  temporary += ".writing";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.close();
+    if (!out) {
+      std::error_code ignored;
+      std::filesystem::remove(temporary, ignored);
+      throw std::filesystem::filesystem_error("无法写入文件", path,
+                                              std::make_error_code(std::errc::io_error));
+    }
+  }
+  std::filesystem::rename(temporary, path);
+}
+
+std::string SerializeConvert::ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in)
+    throw std::filesystem::filesystem_error("找不到文件", path,
+                                            std::make_error_code(std::errc::no_such_file_or_directory));
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+  return text;
+}
+
+namespace detail {
+
+std::vector<uint8_t> SerializeObject(const TypeInfo& type, const void* value,
+                                     SerializationType serializationType) {
+  switch (serializationType) {
+    case SerializationType::FastBinary:
+      return SerializeConvert::FastBinarySerialize(type, value);
+    case SerializationType::Json: {
+      std::string text = SerializeConvert::ToJson(type, value);
+      return std::vector<uint8_t>(text.begin(), text.end());
+    }
+    case SerializationType::Xml:
+    case SerializationType::SystemBinary:
+      throw NotSupportedException("该序列化类型尚不可用。");
+  }
+  throw CorvaneException(kUndefinedType);
+}
+
+void DeserializeObject(std::span<const uint8_t> data, const TypeInfo& type, void* target,
+                       SerializationType serializationType) {
+  switch (serializationType) {
+    case SerializationType::FastBinary:
+      return FastBinaryFormatter::Deserialize(data, 0, type, target);
+    case SerializationType::Json:
+      return SerializeConvert::FromJson(
+          std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), type, target);
+    case SerializationType::Xml:
+    case SerializationType::SystemBinary:
+      throw NotSupportedException("该序列化类型尚不可用。");
+  }
+  throw CorvaneException(kUndefinedType);
+}
+
+bool IsNullObject(const TypeInfo& type, const void* value) {
+  switch (type.Kind()) {
+    case TypeKind::Optional:
+    case TypeKind::Pointer:
+      return !type.Optional()->HasValue(value);
+    case TypeKind::Object:
+      return static_cast<const Value*>(value)->IsNull();
+    default:
+      return false;
+  }
+}
+
+}  // namespace detail
+
+}  // namespace Corvane

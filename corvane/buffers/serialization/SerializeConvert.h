@@ -1,0 +1,176 @@
+#pragma once
+// The one place where the system turns values into bytes or text and back: FastBinary and JSON
+// (with the XML and system binary forms beside them), on byte arrays, text and files, and the
+// framing of a serialized value inside a byte block (an int32 length, then the bytes; 0 is null).
+// No per-call state: every operation may run on any thread.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <corvane/buffers/ByteBlock.h>
+#include <corvane/buffers/serialization/FastBinaryFormatter.h>
+#include <corvane/buffers/serialization/SerializationType.h>
+#include <corvane/core/TypeBuilder.h>
+#include <corvane/core/WorkerPool.h>
+
+namespace Corvane {
+
+class SerializeConvert {
+ public:
+  /// Writes a value of a type as JSON text.
+  using JsonSerializeFunc = std::function<std::string(const TypeInfo& type, const void* value)>;
+  /// Reads JSON text into `target`, an object of `type`.
+  using JsonDeserializeFunc = std::function<void(std::string_view json, const TypeInfo& type, void* target)>;
+
+  // FastBinary.
+  template <class T>
+  static void FastBinarySerialize(ByteBlock& block, const T& value) {
+    FastBinaryFormatter::Serialize(block, value);
+  }
+  /// The frame of `value`, built in a pooled block.
+  static std::vector<uint8_t> FastBinarySerialize(const TypeInfo& type, const void* value);
+  template <class T>
+  static std::vector<uint8_t> FastBinarySerialize(const T& value) {
+    return FastBinarySerialize(TypeOf<T>(), &value);
+  }
+  template <class T>
+  static T FastBinaryDeserialize(std::span<const uint8_t> data, int64_t offset = 0) {
+    return FastBinaryFormatter::Deserialize<T>(data, offset);
+  }
+  static Value FastBinaryDeserialize(std::span<const uint8_t> data, int64_t offset, const TypeInfo& type) {
+    return FastBinaryFormatter::Deserialize(data, offset, type);
+  }
+
+  // JSON, through the bound library (the default) or, when it is not bound or not preferred, the
+  // built-in codec.
+  static std::string ToJson(const TypeInfo& type, const void* value);
+  template <class T>
+  static std::string ToJson(const T& value) {
+    return ToJson(TypeOf<T>(), &value);
+  }
+  static void FromJson(std::string_view json, const TypeInfo& type, void* target);
+  static Value FromJson(std::string_view json, const TypeInfo& type);
+  template <class T>
+  static T FromJson(std::string_view json) {
+    T value{};
+    FromJson(json, TypeOf<T>(), &value);
+    return value;
+  }
+  template <class T>
+  static std::vector<uint8_t> JsonSerializeToBytes(const T& value) {
+    std::string text = ToJson(value);
+    return std::vector<uint8_t>(text.begin(), text.end());
+  }
+  /// Replaces the whole content of the file with the UTF-8 JSON of `value`.
+  template <class T>
+  static void JsonSerializeToFile(const T& value, const std::filesystem::path& path) {
+    WriteFile(path, ToJson(value));
+  }
+  template <class T>
+  static T JsonDeserializeFromBytes(std::span<const uint8_t> data) {
+    return FromJson<T>(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+  }
+  static Value JsonDeserializeFromBytes(std::span<const uint8_t> data, const TypeInfo& type) {
+    return FromJson(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), type);
+  }
+  template <class T>
+  static T JsonDeserializeFromString(std::string_view json) {
+    return FromJson<T>(json);
+  }
+  /// Reads the whole file as UTF-8 text (a UTF-8 byte-order mark is skipped).
+  template <class T>
+  static T JsonDeserializeFromFile(const std::filesystem::path& path) {
+    return FromJson<T>(ReadFile(path));
+  }
+
+  template <class T>
+  static Task<std::string> ToJsonAsync(T value) {
+    return RunOnPool([value = std::move(value)] { return ToJson(value); });
+  }
+  template <class T>
+  static Task<T> FromJsonAsync(std::string json) {
+    return RunOnPool([json = std::move(json)] { return FromJson<T>(json); });
+  }
+  template <class T>
+  static Task<void> JsonSerializeToFileAsync(T value, std::filesystem::path path) {
+    return RunOnPool(
+        [value = std::move(value), path = std::move(path)] { JsonSerializeToFile(value, path); });
+  }
+  template <class T>
+  static Task<T> JsonDeserializeFromFileAsync(std::filesystem::path path) {
+    return RunOnPool([path = std::move(path)] { return JsonDeserializeFromFile<T>(path); });
+  }
+
+  /// Whether JSON goes through the bound library when one is bound (true at start).
+  static bool JsonLibraryFirst();
+  static void SetJsonLibraryFirst(bool value);
+  /// Whether both library operations are bound.
+  static bool JsonLibraryIsSupported();
+  /// Binds the JSON library's two operations; returns whether both are set. Binding an empty pair
+  /// unbinds the library, and JSON then goes through the built-in codec.
+  static bool LoadJsonLibrary(JsonSerializeFunc serialize, JsonDeserializeFunc deserialize);
+
+ private:
+  static void WriteFile(const std::filesystem::path& path, std::string_view text);
+  static std::string ReadFile(const std::filesystem::path& path);
+};
+
+namespace detail {
+/// The bytes of `value` for `serializationType`; CorvaneException "未定义的序列化类型" for another.
+std::vector<uint8_t> SerializeObject(const TypeInfo& type, const void* value,
+                                     SerializationType serializationType);
+/// Reads `data`, exactly one serialized value, into `target`.
+void DeserializeObject(std::span<const uint8_t> data, const TypeInfo& type, void* target,
+                       SerializationType serializationType);
+/// Whether a value of `type` is null (an empty optional, pointer or box).
+bool IsNullObject(const TypeInfo& type, const void* value);
+}  // namespace detail
+
+/// Writes `value` framed: the int32 byte count (0 for null), then the serializer's bytes.
+template <class TBlock, class T>
+TBlock& WriteObject(TBlock& block, const T& value,
+                    SerializationType serializationType = SerializationType::FastBinary) {
+  const TypeInfo& type = TypeOf<T>();
+  if (detail::IsNullObject(type, &value)) return block.Write(int32_t{0});
+  std::vector<uint8_t> bytes = detail::SerializeObject(type, &value, serializationType);
+  block.Write(static_cast<int32_t>(bytes.size()));
+  block.Write(std::span<const uint8_t>(bytes));
+  return block;
+}
+
+/// Reads a framed value; a length of 0 gives T's empty value. The serializer reads exactly the
+/// framed bytes, which must all be in the block.
+template <class T, class TBlock>
+T ReadObject(TBlock& block, SerializationType serializationType = SerializationType::FastBinary) {
+  int32_t length = block.ReadInt32();
+  T value{};
+  if (length == 0) return value;
+  if (length < 0 || length > block.CanReadLength()) {
+    throw ArgumentOutOfRangeException("对象的长度超出了可读取的数据。", "length");
+  }
+  std::span<const uint8_t> data(block.Buffer() + block.Position(), static_cast<size_t>(length));
+  detail::DeserializeObject(data, TypeOf<T>(), &value, serializationType);
+  block.SetPosition(block.Position() + length);
+  return value;
+}
+
+template <class T>
+Task<ByteBlock*> WriteObjectAsync(ByteBlock& block, T value,
+                                  SerializationType serializationType = SerializationType::FastBinary) {
+  return RunOnPool([&block, value = std::move(value), serializationType] {
+    return &WriteObject(block, value, serializationType);
+  });
+}
+
+template <class T>
+Task<T> ReadObjectAsync(ByteBlock& block,
+                        SerializationType serializationType = SerializationType::FastBinary) {
+  return RunOnPool([&block, serializationType] { return ReadObject<T>(block, serializationType); });
+}
+
+}  // namespace Corvane

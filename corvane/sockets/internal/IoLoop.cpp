@@ -1,0 +1,134 @@
+#include <corvane/sockets/internal/IoLoop.h>
+
+#include <algorithm>
+
+namespace Corvane::detail {
+
+namespace {
+
+int64_t NowTicks() { return std::chrono::steady_clock::now().time_since_epoch().count(); }
+
+}  // namespace
+
+IoLoop::IoLoop(IoLoops& owner, std::chrono::milliseconds idleTimeout)
+    : m_owner(owner), m_context(1), m_work(asio::make_work_guard(m_context)), m_idleTimeout(idleTimeout) {
+  AddThread();
+}
+
+IoLoop::~IoLoop() { Stop(); }
+
+IoLoop::Busy::Busy(IoLoop& loop) : m_loop(loop) {
+  size_t busy = m_loop.m_busy.fetch_add(1) + 1;
+  if (busy >= m_loop.m_threads.load(std::memory_order_relaxed)) {
+    m_loop.m_busySince.store(NowTicks(), std::memory_order_relaxed);
+    m_loop.m_owner.NoteBusy();
+  }
+}
+
+IoLoop::Busy::~Busy() { m_loop.m_busy.fetch_sub(1); }
+
+bool IoLoop::StalledFor(std::chrono::steady_clock::duration delay) const {
+  size_t threads = m_threads.load();
+  size_t busy = m_busy.load();
+  if (threads == 0 || busy < threads || m_blocked.load() > 0) return false;
+  return NowTicks() - m_busySince.load(std::memory_order_relaxed) > delay.count();
+}
+
+void IoLoop::AddThread() {
+  m_threads.fetch_add(1);
+  std::thread([this] { Run(); }).detach();
+}
+
+void IoLoop::Run() {
+  BlockingScope::SetThreadHooks(this);
+  while (true) {
+    size_t ran = m_context.run_one_for(m_idleTimeout);
+    if (m_context.stopped()) break;
+    if (ran != 0) continue;
+    // Idle for a whole timeout: a spare thread leaves, the first one stays.
+    size_t threads = m_threads.load();
+    if (threads > 1 && m_threads.compare_exchange_strong(threads, threads - 1)) return;
+  }
+  BlockingScope::SetThreadHooks(nullptr);
+  std::lock_guard lock(m_stopMutex);
+  if (m_threads.fetch_sub(1) == 1) m_stopped.notify_all();
+}
+
+void IoLoop::Stop() {
+  m_work.reset();
+  m_context.stop();
+  std::unique_lock lock(m_stopMutex);
+  m_stopped.wait(lock, [&] { return m_threads.load() == 0; });
+}
+
+void IoLoop::Enter() noexcept {
+  size_t blocked = m_blocked.fetch_add(1) + 1;
+  // Every thread of the loop now waits for something: bring in one that can serve the others.
+  if (blocked >= m_threads.load()) {
+    try {
+      AddThread();
+    } catch (...) {
+      m_threads.fetch_sub(1);
+    }
+  }
+}
+
+void IoLoop::Leave() noexcept { m_blocked.fetch_sub(1); }
+
+IoLoops::IoLoops(size_t loopCount, std::chrono::milliseconds watchdogDelay, std::chrono::milliseconds idleTimeout)
+    : m_watchdogDelay(watchdogDelay) {
+  if (loopCount == 0) loopCount = std::max(1u, std::thread::hardware_concurrency());
+  for (size_t i = 0; i < loopCount; ++i) m_loops.push_back(std::make_unique<IoLoop>(*this, idleTimeout));
+  m_watchdog = std::thread([this] { Watch(); });
+}
+
+IoLoops::~IoLoops() {
+  {
+    std::lock_guard lock(m_mutex);
+    m_stopping = true;
+  }
+  m_wake.notify_all();
+  m_watchdog.join();
+  m_loops.clear();
+}
+
+IoLoops& IoLoops::Default() {
+  static auto* loops = new IoLoops();
+  return *loops;
+}
+
+IoLoop& IoLoops::Next() { return *m_loops[m_next.fetch_add(1, std::memory_order_relaxed) % m_loops.size()]; }
+
+void IoLoops::NoteBusy() {
+  // Cheap while the watchdog is already awake, which is when loops are busy.
+  if (m_busyNoted.load(std::memory_order_relaxed) || m_busyNoted.exchange(true)) return;
+  std::lock_guard lock(m_mutex);
+  m_wake.notify_one();
+}
+
+bool IoLoops::LendThreads() {
+  bool anyBusy = false;
+  for (auto& loop : m_loops) {
+    if (loop->StalledFor(m_watchdogDelay)) loop->AddThread();
+    anyBusy = anyBusy || loop->StalledFor(std::chrono::steady_clock::duration::zero());
+  }
+  return anyBusy;
+}
+
+void IoLoops::Watch() {
+  std::unique_lock lock(m_mutex);
+  while (!m_stopping) {
+    m_wake.wait(lock, [&] { return m_stopping || m_busyNoted.load(); });
+    // Look every half delay while some loop is busy; sleep again once all are idle. The flag is
+    // cleared before the last look, so a loop that turns busy after it wakes the watchdog again.
+    while (!m_stopping) {
+      m_wake.wait_for(lock, m_watchdogDelay / 2, [&] { return m_stopping; });
+      if (LendThreads()) continue;
+      m_busyNoted.store(false);
+      if (!LendThreads()) break;
+      m_busyNoted.store(true);
+    }
+  }
+}
+
+}  // namespace Corvane::detail

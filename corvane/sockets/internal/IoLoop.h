@@ -1,0 +1,125 @@
+#pragma once
+// The I/O loops (internal to the socket layer; includes Asio). One io_context per core; every
+// connection stays on one loop, waits there for readiness and runs its receive path there. Handlers
+// may block: when every thread of a loop is inside a handler, another thread joins the loop, at
+// once when the handler announces a wait through BlockingScope, and within about WatchdogDelay
+// otherwise. Threads beyond the first retire after IdleTimeout without work.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <asio/io_context.hpp>
+#include <asio/post.hpp>
+
+#include <corvane/core/BlockingScope.h>
+
+namespace Corvane::detail {
+
+class IoLoops;
+
+class IoLoop final : public BlockingScope::Hooks {
+ public:
+  IoLoop(IoLoops& owner, std::chrono::milliseconds idleTimeout);
+  ~IoLoop();
+  IoLoop(const IoLoop&) = delete;
+  IoLoop& operator=(const IoLoop&) = delete;
+
+  asio::io_context& Context() { return m_context; }
+
+  /// Wraps a completion handler so that its run counts as busy for this loop.
+  template <class Handler>
+  auto Bind(Handler handler) {
+    return [this, handler = std::move(handler)](auto&&... args) mutable {
+      Busy busy(*this);
+      handler(std::forward<decltype(args)>(args)...);
+    };
+  }
+  /// Runs `work` on this loop.
+  template <class Work>
+  void Post(Work work) {
+    asio::post(m_context, Bind(std::move(work)));
+  }
+
+  size_t ThreadCount() const { return m_threads.load(); }
+  /// True when every thread is inside a handler that has run for longer than `delay`.
+  bool StalledFor(std::chrono::steady_clock::duration delay) const;
+  /// Starts one more thread.
+  void AddThread();
+  void Stop();
+
+  void Enter() noexcept override;
+  void Leave() noexcept override;
+
+ private:
+  class Busy {
+   public:
+    explicit Busy(IoLoop& loop);
+    ~Busy();
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+   private:
+    IoLoop& m_loop;
+  };
+
+  void Run();
+
+  IoLoops& m_owner;
+  asio::io_context m_context;
+  asio::executor_work_guard<asio::io_context::executor_type> m_work;
+  std::chrono::milliseconds m_idleTimeout;
+  std::atomic<size_t> m_threads{0};
+  std::atomic<size_t> m_busy{0};     // threads inside a handler
+  std::atomic<size_t> m_blocked{0};  // of those, threads inside an announced wait
+  std::atomic<int64_t> m_busySince{0};
+  std::mutex m_stopMutex;
+  std::condition_variable m_stopped;
+};
+
+/// The loops of the process and the watchdog that lends them threads.
+class IoLoops {
+ public:
+  static constexpr std::chrono::milliseconds kDefaultWatchdogDelay{20};
+  static constexpr std::chrono::milliseconds kDefaultIdleTimeout{10000};
+
+  explicit IoLoops(size_t loopCount = 0, std::chrono::milliseconds watchdogDelay = kDefaultWatchdogDelay,
+                   std::chrono::milliseconds idleTimeout = kDefaultIdleTimeout);
+  /// Stops every loop and waits for its threads.
+  ~IoLoops();
+  IoLoops(const IoLoops&) = delete;
+  IoLoops& operator=(const IoLoops&) = delete;
+
+  /// The process-wide loops, one per core; never destroyed.
+  static IoLoops& Default();
+
+  /// The loop for a new connection, in turn.
+  IoLoop& Next();
+  size_t Count() const { return m_loops.size(); }
+  IoLoop& At(size_t index) { return *m_loops[index]; }
+
+  /// Wakes the watchdog: some loop has a busy thread.
+  void NoteBusy();
+
+ private:
+  void Watch();
+  /// Adds a thread to every loop stalled for the watchdog delay; true when some loop is fully busy.
+  bool LendThreads();
+
+  std::vector<std::unique_ptr<IoLoop>> m_loops;
+  std::atomic<size_t> m_next{0};
+  std::chrono::milliseconds m_watchdogDelay;
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
+  bool m_stopping = false;
+  std::atomic<bool> m_busyNoted{false};
+  std::thread m_watchdog;
+};
+
+}  // namespace Corvane::detail

@@ -1,0 +1,57 @@
+#include <corvane/sockets/internal/IoLoop.h>
+
+#include <gtest/gtest.h>
+
+#include <corvane/core/Task.h>
+
+using namespace Corvane;
+using namespace Corvane::detail;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Runs `block` on the loop, then checks that a second handler still runs within `limit`.
+bool OtherHandlerRunsWhileOneBlocks(IoLoop& loop, std::function<void(TaskSource<void>&)> block,
+                                    std::chrono::milliseconds limit) {
+  TaskSource<void> release;
+  TaskSource<void> blocking;
+  loop.Post([&] {
+    blocking.SetResult();
+    block(release);
+  });
+  blocking.GetTask().Wait();
+  TaskSource<void> other;
+  loop.Post([&] { other.SetResult(); });
+  bool ran = other.GetTask().WaitFor(limit);
+  release.SetResult();
+  return ran;
+}
+
+}  // namespace
+
+TEST(IoLoop, AnnouncedWaitsBringInAThreadAtOnce) {
+  IoLoops loops(1, 10s);  // a watchdog too slow to be the one that helps
+  bool ran = OtherHandlerRunsWhileOneBlocks(
+      loops.At(0), [](TaskSource<void>& release) { release.GetTask().Wait(); }, 2s);
+  EXPECT_TRUE(ran);
+}
+
+TEST(IoLoop, TheWatchdogLendsAThreadToAStalledHandler) {
+  IoLoops loops(1, 20ms);
+  bool ran = OtherHandlerRunsWhileOneBlocks(
+      loops.At(0),
+      [](TaskSource<void>& release) {
+        while (!release.GetTask().IsCompleted()) std::this_thread::yield();  // busy, announces nothing
+      },
+      5s);
+  EXPECT_TRUE(ran);
+  EXPECT_GE(loops.At(0).ThreadCount(), 2u);
+}
+
+TEST(IoLoop, SpareThreadsRetireWhenIdle) {
+  IoLoops loops(1, 10s, 50ms);
+  OtherHandlerRunsWhileOneBlocks(loops.At(0), [](TaskSource<void>& release) { release.GetTask().Wait(); }, 2s);
+  auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (loops.At(0).ThreadCount() > 1 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(loops.At(0).ThreadCount(), 1u);
+}
