@@ -28,7 +28,12 @@ enum class BlockOp : uint8_t {
   ReadVector,  // a count byte, then that many bytes into a new array
   SeekBy,      // a signed byte added to Position, unchecked
   CopyOut,     // int16 offset and length for ToArray and ToString
-  // The package records join here: one op per record, reading it with its Unpackage.
+  // The package records, read with Unpackage (byte blocks only); new records join here.
+  RouterPackage,
+  MsgRouterPackage,
+  WaitRouterPackage,
+  WaitPackage,
+  Metadata,
   Count,
 };
 

@@ -1,10 +1,12 @@
-// Runs typed reads over the input, chosen by the input, in four kinds of block: a pooled block
-// whose array holds stale bytes past Length, a view of the input, a pooled value block and a value
-// block over the input. No read may use bytes outside the data, and every failure must be a
-// framework exception.
+// Runs typed reads and package records over the input, chosen by the input, in four kinds of
+// block: a pooled block whose array holds stale bytes past Length, a view of the input, a pooled
+// value block and a value block over the input. No read may use bytes outside the data, every
+// record must read back as it was packed, and every failure must be a framework exception.
 
 #include <corvane/buffers/ByteBlock.h>
 #include <corvane/buffers/ValueByteBlock.h>
+#include <corvane/buffers/packages/Metadata.h>
+#include <corvane/buffers/packages/RouterPackage.h>
 
 #include <cstdint>
 #include <span>
@@ -26,6 +28,20 @@ void Expect(bool condition) {
 
 bool IsSeek(uint8_t opByte) {
   return static_cast<BlockOp>(opByte % static_cast<uint8_t>(BlockOp::Count)) == BlockOp::SeekBy;
+}
+
+// A record read from the input must pack and read back to the same bytes.
+template <class Record, class Block>
+void ReadRecord(Block& block) {
+  if constexpr (std::is_same_v<Block, ByteBlock>) {
+    Record first;
+    first.Unpackage(block);
+    std::vector<uint8_t> bytes = PackageAsBytes(first);
+    ByteBlock packed{std::span<uint8_t>(bytes)};
+    Record second;
+    second.Unpackage(packed);
+    Expect(packed.Position() == packed.Length() && PackageAsBytes(second) == bytes);
+  }
 }
 
 template <class Block>
@@ -114,6 +130,21 @@ void RunOp(Block& block, uint8_t opByte, int64_t limit) {
       block.ToString(offset, length);
       break;
     }
+    case BlockOp::RouterPackage:
+      ReadRecord<RouterPackage>(block);
+      break;
+    case BlockOp::MsgRouterPackage:
+      ReadRecord<MsgRouterPackage>(block);
+      break;
+    case BlockOp::WaitRouterPackage:
+      ReadRecord<WaitRouterPackage>(block);
+      break;
+    case BlockOp::WaitPackage:
+      ReadRecord<WaitPackage>(block);
+      break;
+    case BlockOp::Metadata:
+      ReadRecord<Metadata>(block);
+      break;
     case BlockOp::Count:
       break;
   }

@@ -3,6 +3,7 @@
 
 #include <corvane/buffers/ByteBlock.h>
 #include <corvane/buffers/checksums/GZip.h>
+#include <corvane/buffers/packages/RouterPackage.h>
 #include <corvane/buffers/serialization/FastBinaryFormatter.h>
 
 #include <cstdio>
@@ -57,6 +58,22 @@ void ByteBlockSeeds(const fs::path& folder) {
     everyOp.insert(everyOp.end(), {op, 4, 0, 0, 0, 1, 0, 0, 0, 0x61, 0x62, 0x63, 0x64});
   }
   Save(folder, "every-op", everyOp);
+
+  ByteBlock records(256);
+  WaitRouterPackage wait;
+  wait.SetRoute(true);
+  wait.SetSourceId("source");
+  wait.SetMessage("消息");
+  wait.SetSign(-5);
+  wait.SetStatus(1);
+  Op(records, Fuzz::BlockOp::WaitRouterPackage);
+  wait.Package(records);
+  Metadata metadata;
+  metadata.Add("Key", "one").Add("key", "two").Add("other", std::nullopt);
+  Op(records, Fuzz::BlockOp::Metadata);
+  metadata.Package(records);
+  Op(records, Fuzz::BlockOp::WaitPackage).Write(int64_t{7}).Write(uint8_t{2}).Write(std::string("done"));
+  Save(folder, "records", records.ToArray());
 }
 
 void FastBinarySeeds(const fs::path& folder) {
@@ -73,6 +90,7 @@ void FastBinarySeeds(const fs::path& folder) {
   record.Stamp = 99;
   record.Extra = std::make_shared<Fuzz::Leaf>();
   record.Any = Value(std::string("any"));
+  record.Meta.Add("token", "abc").Add("", std::nullopt);
   record.hidden = 3;
   Save(folder, "record", Frame(record));
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <corvane/buffers/Version.h>
+#include <corvane/buffers/packages/Metadata.h>
 #include <corvane/core/TypeBuilder.h>
 
 namespace Corvane::Fuzz {
@@ -34,8 +35,8 @@ struct Leaf {
   }
 };
 
-/// A record with every kind of member: numbers of each width, text, dates, versions, nested
-/// lists, maps, optionals, shared pointers and a property reached through its accessors.
+/// A record with every kind of member: numbers of each width, text, dates, versions, metadata,
+/// nested lists, maps, optionals, shared pointers and a property reached through its accessors.
 struct Record {
   int8_t Tilt = 0;
   uint8_t Small = 0;
@@ -55,6 +56,7 @@ struct Record {
   std::shared_ptr<Leaf> Extra;
   std::array<int16_t, 3> Triple{};
   Value Any;
+  Metadata Meta;
   int32_t hidden = 0;
 
   static void Describe(TypeBuilder<Record>& type) {
@@ -77,6 +79,7 @@ struct Record {
     type.Field("Extra", &Record::Extra);
     type.Field("Triple", &Record::Triple);
     type.Field("Any", &Record::Any);
+    type.Field("Meta", &Record::Meta);
     type.Property(
         "Hidden", [](const Record& r) { return r.hidden; }, [](Record& r, int32_t v) { r.hidden = v; });
   }
