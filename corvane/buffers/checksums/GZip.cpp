@@ -19,6 +19,7 @@ constexpr int kGzipWindowBits = 15 + 16;
 constexpr int kMemoryLevel = 8;
 constexpr const char* kTruncated = "GZip数据不完整。";
 constexpr const char* kCorrupt = "GZip数据无效：";
+constexpr const char* kCompressFailed = "GZip压缩失败：";
 
 // One zlib stream, inflating or deflating; ended on every exit.
 class ZStream {
@@ -29,7 +30,7 @@ class ZStream {
     int status = mode == Mode::Deflate ? deflateInit2(&m_z, Z_DEFAULT_COMPRESSION, Z_DEFLATED,
                                                       kGzipWindowBits, kMemoryLevel, Z_DEFAULT_STRATEGY)
                                        : inflateInit2(&m_z, kGzipWindowBits);
-    if (status != Z_OK) throw CorvaneException(std::string(kCorrupt) + "zlib初始化失败。");
+    if (status != Z_OK) throw CorvaneException("zlib初始化失败。");
   }
   ~ZStream() { m_mode == Mode::Deflate ? deflateEnd(&m_z) : inflateEnd(&m_z); }
   ZStream(const ZStream&) = delete;
@@ -110,7 +111,7 @@ void Compress(ByteBlock& byteBlock, std::span<const uint8_t> buffer) {
     int flush = buffer.empty() ? Z_FINISH : Z_NO_FLUSH;
     int status = z.Step(chunk.Span(), byteBlock, flush);
     if (status == Z_STREAM_END) return;
-    if (status != Z_OK && status != Z_BUF_ERROR) throw CorvaneException(kCorrupt + z.Message());
+    if (status != Z_OK && status != Z_BUF_ERROR) throw CorvaneException(kCompressFailed + z.Message());
   }
 }
 
@@ -123,11 +124,11 @@ void Decompress(ByteBlock& byteBlock, std::span<const uint8_t> data) {
   ZStream z(ZStream::Mode::Inflate);
   Chunk chunk;
   // gzip members may follow each other (RFC 1952); every one must be complete.
-  do {
+  for (;;) {
     InflateMember(z, data, chunk.Span(), byteBlock);
     if (z.Unused() == 0 && data.empty()) return;
     z.Reset();
-  } while (true);
+  }
 }
 
 std::vector<uint8_t> Decompress(std::span<const uint8_t> data) {
