@@ -97,6 +97,7 @@ int32_t BlockCore::ReadBytes(std::span<uint8_t> buffer) {
     throw ArgumentOutOfRangeException("位置超出了数据的范围。", "Position");
   auto count =
       static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(buffer.size()), m_length - m_position));
+  if (count == 0) return 0;  // an empty buffer may have no storage at all
   std::memcpy(buffer.data(), m_data + m_position, static_cast<size_t>(count));
   m_position += count;
   return count;

@@ -13,7 +13,7 @@ namespace {
 /// reported instead of recursing (or waiting on its own singleton lock) for ever.
 class BuildGuard {
  public:
-  BuildGuard(const void* token, const ServiceType& type) : m_token(token) {
+  BuildGuard(const void* token, const ServiceType& type) {
     auto& building = Building();
     if (std::find(building.begin(), building.end(), token) != building.end()) {
       throw InvalidOperationException("类型" + type.FullName() + "的依赖关系存在循环。");
@@ -29,7 +29,6 @@ class BuildGuard {
     thread_local std::vector<const void*> building;
     return building;
   }
-  const void* m_token;
 };
 
 /// A scope as its users see it: resolution only. It owns the scope's container.

@@ -19,7 +19,8 @@ void LoggerGroup::AddLogger(std::string key, std::shared_ptr<ILog> logger) {
 }
 
 void LoggerGroup::Add(std::optional<std::string> key, std::shared_ptr<ILog> logger) {
-  std::type_index type(typeid(*logger));
+  const ILog& held = *logger;
+  std::type_index type(typeid(held));
   std::lock_guard lock(m_mutex);
   for (const auto& entry : *m_entries) {
     if (entry.key == key && (key || entry.type == type))

@@ -2,7 +2,9 @@
 
 // g++ 12 reports a false "may be used uninitialized" inside <regex> when optimising with the
 // sanitizers.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 #include <regex>
 

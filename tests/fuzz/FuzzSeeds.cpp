@@ -1,0 +1,134 @@
+// Writes a small seed corpus for each fuzz target: corvane-fuzz-seeds DIR makes DIR/byteblock,
+// DIR/fastbinary and DIR/gzip.
+
+#include <corvane/buffers/ByteBlock.h>
+#include <corvane/buffers/checksums/GZip.h>
+#include <corvane/buffers/packages/RouterPackage.h>
+#include <corvane/buffers/serialization/FastBinaryFormatter.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "BlockOps.h"
+#include "FuzzTypes.h"
+
+namespace {
+
+using namespace Corvane;
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+void Save(const fs::path& folder, const std::string& name, const Bytes& bytes) {
+  fs::create_directories(folder);
+  std::ofstream(folder / name, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+template <class T>
+Bytes Frame(const T& value) {
+  ByteBlock block(256);
+  FastBinaryFormatter::Serialize(block, value);
+  return block.ToArray();
+}
+
+ByteBlock& Op(ByteBlock& block, Fuzz::BlockOp op) {
+  return block.Write(static_cast<uint8_t>(op));
+}
+
+void ByteBlockSeeds(const fs::path& folder) {
+  ByteBlock block(256);
+  Op(block, Fuzz::BlockOp::String).Write(std::string("你好, block"));
+  Op(block, Fuzz::BlockOp::String).Write(std::optional<std::string>());
+  Op(block, Fuzz::BlockOp::BytesPackage).WriteBytesPackage(Bytes{1, 2, 3});
+  Op(block, Fuzz::BlockOp::BytesPackageInfo).WriteBytesPackage(Bytes{4, 5});
+  Op(block, Fuzz::BlockOp::IsNull).WriteNotNull();
+  Op(block, Fuzz::BlockOp::Int32).Write(int32_t{-7});
+  Op(block, Fuzz::BlockOp::Double).Write(2.5);
+  Op(block, Fuzz::BlockOp::DateTime).Write(DateTime{637000000000000000, DateTimeKind::Local});
+  Op(block, Fuzz::BlockOp::ReadSpan).Write(uint8_t{3}).Write(Bytes{7, 8, 9});
+  Op(block, Fuzz::BlockOp::SeekBy).Write(uint8_t{0xFE});
+  Op(block, Fuzz::BlockOp::CopyOut).Write(int16_t{0}).Write(int16_t{4});
+  Save(folder, "mixed", block.ToArray());
+
+  Bytes everyOp;
+  for (uint8_t op = 0; op < static_cast<uint8_t>(Fuzz::BlockOp::Count); ++op) {
+    everyOp.insert(everyOp.end(), {op, 4, 0, 0, 0, 1, 0, 0, 0, 0x61, 0x62, 0x63, 0x64});
+  }
+  Save(folder, "every-op", everyOp);
+
+  ByteBlock records(256);
+  WaitRouterPackage wait;
+  wait.SetRoute(true);
+  wait.SetSourceId("source");
+  wait.SetMessage("消息");
+  wait.SetSign(-5);
+  wait.SetStatus(1);
+  Op(records, Fuzz::BlockOp::WaitRouterPackage);
+  wait.Package(records);
+  Metadata metadata;
+  metadata.Add("Key", "one").Add("key", "two").Add("other", std::nullopt);
+  Op(records, Fuzz::BlockOp::Metadata);
+  metadata.Package(records);
+  Op(records, Fuzz::BlockOp::WaitPackage).Write(int64_t{7}).Write(uint8_t{2}).Write(std::string("done"));
+  Save(folder, "records", records.ToArray());
+}
+
+void FastBinarySeeds(const fs::path& folder) {
+  Fuzz::Record record;
+  record.Tilt = -2;
+  record.Letter = u'中';
+  record.Title = "title";
+  record.Blob = {1, 2, 3};
+  record.When = DateTime{637000000000000000, DateTimeKind::Utc};
+  record.Release = Version{1, 2, 3, 4};
+  record.Leaves = {Fuzz::Leaf{1, "one", true, 1.5, Fuzz::Mood::Busy}, Fuzz::Leaf{}};
+  record.Groups = {{"", {1}}, {"g", {2, 3}}};
+  record.ById = {{5, Fuzz::Leaf{5, "five"}}};
+  record.Stamp = 99;
+  record.Extra = std::make_shared<Fuzz::Leaf>();
+  record.Any = Value(std::string("any"));
+  record.Meta.Add("token", "abc").Add("", std::nullopt);
+  record.hidden = 3;
+  Save(folder, "record", Frame(record));
+
+  Fuzz::Node node{"root"};
+  node.Children = {Fuzz::Node{"a"}, Fuzz::Node{"b"}};
+  node.Children[0].Children = {Fuzz::Node{"aa"}};
+  node.Next = std::make_shared<Fuzz::Node>(Fuzz::Node{"next"});
+  node.Linked = {{1, std::make_shared<Fuzz::Node>(Fuzz::Node{"linked"})}, {2, nullptr}};
+  Save(folder, "node", Frame(node));
+
+  Save(folder, "int-list", Frame(Fuzz::IntList{1, -2, 3}));
+  Save(folder, "text-list", Frame(Fuzz::TextList{"x", std::nullopt, "yz"}));
+  Save(folder, "text-map", Frame(Fuzz::TextMap{{"", 0}, {"k", 1}}));
+  Save(folder, "number-map", Frame(Fuzz::NumberMap{{1, "one"}, {2, ""}}));
+  Save(folder, "nested-list", Frame(Fuzz::NestedList{{{1, 2}, {}}, {}}));
+}
+
+void GZipSeeds(const fs::path& folder) {
+  Bytes text(2000);
+  for (size_t i = 0; i < text.size(); ++i) text[i] = "the quick brown fox "[i % 20];
+  Save(folder, "text", GZip::Compress(text));
+  Save(folder, "empty", GZip::Compress(Bytes{}));
+  Bytes two = GZip::Compress(Bytes{'a'});
+  Bytes second = GZip::Compress(Bytes{'b', 'c'});
+  two.insert(two.end(), second.begin(), second.end());
+  Save(folder, "two-members", two);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s DIR\n", argv[0]);
+    return 2;
+  }
+  fs::path root = argv[1];
+  ByteBlockSeeds(root / "byteblock");
+  FastBinarySeeds(root / "fastbinary");
+  GZipSeeds(root / "gzip");
+  return 0;
+}
