@@ -1,5 +1,7 @@
 #include <corvane/buffers/serialization/JsonScalars.h>
 
+#include <corvane/core/utility/StringExtension.h>
+
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -153,15 +155,6 @@ int64_t ClockTicks(Cursor& in, int64_t hours) {
   return hours * kTicksPerHour + minutes * kTicksPerMinute + seconds * kTicksPerSecond + fraction;
 }
 
-int Sextet(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
-
 }  // namespace
 
 std::string FormatDate(const DateTime& value) {
@@ -238,42 +231,12 @@ TimeSpan ParseTimeSpan(std::string_view text) {
   return TimeSpan(static_cast<int64_t>(negative ? 0 - magnitude : magnitude));
 }
 
-std::string ToBase64(std::span<const uint8_t> bytes) {
-  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string text;
-  text.reserve((bytes.size() + 2) / 3 * 4);
-  for (size_t at = 0; at < bytes.size(); at += 3) {
-    size_t left = bytes.size() - at;
-    uint32_t group = static_cast<uint32_t>(bytes[at]) << 16;
-    if (left > 1) group |= static_cast<uint32_t>(bytes[at + 1]) << 8;
-    if (left > 2) group |= bytes[at + 2];
-    text += kAlphabet[group >> 18];
-    text += kAlphabet[(group >> 12) & 0x3F];
-    text += left > 1 ? kAlphabet[(group >> 6) & 0x3F] : '=';
-    text += left > 2 ? kAlphabet[group & 0x3F] : '=';
-  }
-  return text;
-}
-
 std::vector<uint8_t> FromBase64(std::string_view text) {
-  if (text.size() % 4 != 0) throw FormatException(kBadBase64);
-  size_t padding = 0;
-  while (padding < 2 && padding < text.size() && text[text.size() - 1 - padding] == '=') ++padding;
-  std::vector<uint8_t> bytes;
-  bytes.reserve(text.size() / 4 * 3);
-  for (size_t at = 0; at < text.size(); at += 4) {
-    uint32_t group = 0;
-    for (size_t i = at; i < at + 4; ++i) {
-      int sextet = Sextet(text[i]);
-      if (sextet < 0 && i < text.size() - padding) throw FormatException(kBadBase64);
-      group = (group << 6) | static_cast<uint32_t>(sextet < 0 ? 0 : sextet);
-    }
-    bytes.push_back(static_cast<uint8_t>(group >> 16));
-    bytes.push_back(static_cast<uint8_t>(group >> 8));
-    bytes.push_back(static_cast<uint8_t>(group));
+  try {
+    return ByBase64ToBytes(text);
+  } catch (const FormatException&) {
+    throw FormatException(kBadBase64);
   }
-  bytes.resize(bytes.size() - padding);
-  return bytes;
 }
 
 std::string FormatChar(char16_t value) {

@@ -24,8 +24,7 @@ std::string FormatTimeSpan(TimeSpan value);
 /// Reads "[-][d.]hh:mm[:ss[.f...]]", at most seven fraction digits.
 TimeSpan ParseTimeSpan(std::string_view text);
 
-/// Standard Base64 with padding.
-std::string ToBase64(std::span<const uint8_t> bytes);
+/// Standard Base64 text to bytes; FormatException naming the JSON byte array otherwise.
 std::vector<uint8_t> FromBase64(std::string_view text);
 
 /// The UTF-8 text of one UTF-16 code unit (U+FFFD for a lone surrogate).

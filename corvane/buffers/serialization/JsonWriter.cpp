@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <corvane/buffers/converters/BytesExtension.h>
 #include <corvane/buffers/serialization/JsonScalars.h>
 #include <corvane/buffers/serialization/JsonWalk.h>
 
@@ -71,7 +72,7 @@ class Writer {
       case TypeKind::Enum:
         return Enumeration(type, value, out);
       case TypeKind::Bytes:
-        out = JsonScalars::ToBase64(*static_cast<const std::vector<uint8_t>*>(value));
+        out = ToBase64(*static_cast<const std::vector<uint8_t>*>(value));
         return;
       case TypeKind::Optional:
       case TypeKind::Pointer: {
