@@ -3,6 +3,8 @@ if(CORVANE_SANITIZE STREQUAL "address")
   add_link_options(-fsanitize=address,undefined)
 elseif(CORVANE_SANITIZE STREQUAL "thread")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  # ThreadSanitizer does not model fences; Asio's handler queues are guarded by mutexes anyway.
+  add_compile_definitions(ASIO_DISABLE_FENCED_BLOCK)
   add_link_options(-fsanitize=thread)
 elseif(CORVANE_SANITIZE STREQUAL "fuzzer")
   add_compile_options(-fsanitize=address,undefined,fuzzer-no-link -fno-omit-frame-pointer)

@@ -54,3 +54,14 @@ TEST(StringConverter, KeepsOneMemberPerTypeInOrder) {
   EXPECT_EQ(converter.ConvertFrom<int32_t>("123"), 123);
   EXPECT_THROW(converter.Add(nullptr), ArgumentNullException);
 }
+
+TEST(StringConverter, ObjectsTravelAsJsonTextAndBytes) {
+  StringConverter converter;
+  Point point = converter.ConvertFrom<Point>("{\"X\":1,\"Y\":2}");
+  EXPECT_EQ(point.Y, 2);
+  EXPECT_EQ(converter.ConvertTo(Value(point)), "{\"X\":1,\"Y\":2}");
+  BytesConverter bytes;
+  std::string text = "{\"X\":3}";
+  EXPECT_EQ(bytes.ConvertFrom<Point>(std::vector<uint8_t>(text.begin(), text.end())).X, 3);
+  EXPECT_THROW(bytes.ConvertFrom<Point>(std::vector<uint8_t>{'{'}), CorvaneException);
+}

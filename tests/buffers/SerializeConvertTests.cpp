@@ -1,7 +1,11 @@
 #include <corvane/buffers/ValueByteBlock.h>
+#include <corvane/buffers/serialization/JsonFormatter.h>
 #include <corvane/buffers/serialization/SerializeConvert.h>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <fstream>
 
 using namespace Corvane;
 
@@ -54,4 +58,58 @@ TEST(SerializeConvert, FastBinaryBytesAreOneExactFrame) {
   std::vector<uint8_t> bytes = SerializeConvert::FastBinarySerialize(int32_t{1});
   EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 4, 0, 0, 0, 1, 0, 0, 0}));
   EXPECT_EQ(SerializeConvert::FastBinaryDeserialize<int32_t>(bytes), 1);
+}
+
+namespace {
+
+struct Dated {
+  std::string Name;
+  DateTime When;
+  static void Describe(TypeBuilder<Dated>& type) {
+    type.Name("Dated");
+    type.Field("Name", &Dated::Name);
+    type.Field("When", &Dated::When);
+  }
+};
+
+}  // namespace
+
+TEST(SerializeConvert, JsonGoesThroughTheBoundLibraryUntilItIsUnbound) {
+  EXPECT_TRUE(SerializeConvert::JsonLibraryIsSupported());
+  EXPECT_EQ(SerializeConvert::ToJson(std::string("a")), "\"a\"");
+  ByteBlock block(64);
+  WriteObject(block, std::string("a"), SerializationType::Json);
+  EXPECT_EQ(block.ToArray(), (std::vector<uint8_t>{3, 0, 0, 0, '"', 'a', '"'}));
+  block.SeekToStart();
+  EXPECT_EQ(ReadObject<std::string>(block, SerializationType::Json), "a");
+
+  Dated dated{"x", DateTime{DateTime::kUnixEpochTicks, DateTimeKind::Utc}};
+  Dated back = SerializeConvert::FromJson<Dated>(SerializeConvert::ToJson(dated));
+  EXPECT_EQ(back.Name, "x");
+  EXPECT_EQ(back.When.Ticks, DateTime::kUnixEpochTicks);
+
+  EXPECT_FALSE(SerializeConvert::LoadJsonLibrary(nullptr, nullptr));
+  EXPECT_FALSE(SerializeConvert::JsonLibraryIsSupported());
+  EXPECT_THROW(SerializeConvert::ToJson(int32_t{1}), NotSupportedException);
+  EXPECT_TRUE(SerializeConvert::LoadJsonLibrary(
+      [](const TypeInfo&, const void*) { return std::string("42"); },
+      [](std::string_view, const TypeInfo& type, void* target) { type.FromInt64(target, 42); }));
+  EXPECT_EQ(SerializeConvert::ToJson(int32_t{1}), "42");
+  EXPECT_EQ(SerializeConvert::FromJson<int32_t>("1"), 42);
+  SerializeConvert::LoadJsonLibrary(
+      [](const TypeInfo& type, const void* value) { return JsonFormatter::Serialize(type, value); },
+      [](std::string_view json, const TypeInfo& type, void* target) {
+        JsonFormatter::Deserialize(json, type, target);
+      });
+}
+
+TEST(SerializeConvert, JsonFilesAreReplacedWhole) {
+  auto path =
+      std::filesystem::temp_directory_path() / ("corvane-json-" + std::to_string(::getpid()) + ".json");
+  std::ofstream(path) << std::string(200, ' ') << "\"old\"";
+  SerializeConvert::JsonSerializeToFile(std::vector<int32_t>{1, 2}, path);
+  EXPECT_EQ(SerializeConvert::JsonDeserializeFromFile<std::vector<int32_t>>(path),
+            (std::vector<int32_t>{1, 2}));
+  std::filesystem::remove(path);
+  EXPECT_THROW(SerializeConvert::JsonDeserializeFromFile<int32_t>(path), std::filesystem::filesystem_error);
 }

@@ -15,13 +15,13 @@ bool OtherHandlerRunsWhileOneBlocks(IoLoop& loop, std::function<void(TaskSource<
                                     std::chrono::milliseconds limit) {
   TaskSource<void> release;
   TaskSource<void> blocking;
-  loop.Post([&] {
+  loop.Post([block, release, blocking]() mutable {
     blocking.SetResult();
     block(release);
   });
   blocking.GetTask().Wait();
   TaskSource<void> other;
-  loop.Post([&] { other.SetResult(); });
+  loop.Post([other] { other.SetResult(); });
   bool ran = other.GetTask().WaitFor(limit);
   release.SetResult();
   return ran;
@@ -50,8 +50,10 @@ TEST(IoLoop, TheWatchdogLendsAThreadToAStalledHandler) {
 
 TEST(IoLoop, SpareThreadsRetireWhenIdle) {
   IoLoops loops(1, 10s, 50ms);
-  OtherHandlerRunsWhileOneBlocks(loops.At(0), [](TaskSource<void>& release) { release.GetTask().Wait(); }, 2s);
+  OtherHandlerRunsWhileOneBlocks(
+      loops.At(0), [](TaskSource<void>& release) { release.GetTask().Wait(); }, 2s);
   auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (loops.At(0).ThreadCount() > 1 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+  while (loops.At(0).ThreadCount() > 1 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(10ms);
   EXPECT_EQ(loops.At(0).ThreadCount(), 1u);
 }

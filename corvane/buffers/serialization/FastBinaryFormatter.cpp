@@ -9,6 +9,7 @@
 
 #include <corvane/buffers/Utf8.h>
 #include <corvane/buffers/Version.h>
+#include <corvane/buffers/serialization/EmptyValue.h>
 
 namespace Corvane {
 
@@ -360,34 +361,7 @@ class Reader {
       Composite(payload, plan, target);
     }
   }
-  static void Empty(const TypeInfo& type, void* target) {
-    switch (type.Kind()) {
-      case TypeKind::String:
-        static_cast<std::string*>(target)->clear();
-        return;
-      case TypeKind::Bytes:
-        static_cast<std::vector<uint8_t>*>(target)->clear();
-        return;
-      case TypeKind::Optional:
-      case TypeKind::Pointer:
-        type.Optional()->Reset(target);
-        return;
-      case TypeKind::List:
-      case TypeKind::Array:
-        type.List()->Clear(target);
-        return;
-      case TypeKind::Dictionary:
-        type.Map()->Clear(target);
-        return;
-      case TypeKind::Object:
-        *static_cast<Corvane::Value*>(target) = Corvane::Value();
-        return;
-      default: {
-        Corvane::Value fresh = type.CreateValue();
-        type.Lifetime().MoveAssign(target, fresh.Data());
-      }
-    }
-  }
+  static void Empty(const TypeInfo& type, void* target) { SetEmpty(type, target); }
 
   template <class T>
   static T Number(std::span<const uint8_t> payload) {

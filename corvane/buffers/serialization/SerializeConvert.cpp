@@ -1,5 +1,7 @@
 #include <corvane/buffers/serialization/SerializeConvert.h>
 
+#include <corvane/buffers/serialization/JsonFormatter.h>
+
 #include <atomic>
 #include <fstream>
 #include <iterator>
@@ -43,7 +45,12 @@ class JsonBridge {
   static bool IsSupported(const Pair& pair) { return pair.serialize && pair.deserialize; }
 
   mutable std::mutex m_mutex;
-  std::shared_ptr<const Pair> m_pair = std::make_shared<const Pair>();
+  // The JSON library is bound from the start.
+  std::shared_ptr<const Pair> m_pair = std::make_shared<const Pair>(
+      Pair{[](const TypeInfo& type, const void* value) { return JsonFormatter::Serialize(type, value); },
+           [](std::string_view json, const TypeInfo& type, void* target) {
+             JsonFormatter::Deserialize(json, type, target);
+           }});
 };
 
 std::atomic<bool>& LibraryFirst() {

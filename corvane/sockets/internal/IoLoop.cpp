@@ -6,7 +6,9 @@ namespace Corvane::detail {
 
 namespace {
 
-int64_t NowTicks() { return std::chrono::steady_clock::now().time_since_epoch().count(); }
+int64_t NowTicks() {
+  return std::chrono::steady_clock::now().time_since_epoch().count();
+}
 
 }  // namespace
 
@@ -15,7 +17,9 @@ IoLoop::IoLoop(IoLoops& owner, std::chrono::milliseconds idleTimeout)
   AddThread();
 }
 
-IoLoop::~IoLoop() { Stop(); }
+IoLoop::~IoLoop() {
+  Stop();
+}
 
 IoLoop::Busy::Busy(IoLoop& loop) : m_loop(loop) {
   size_t busy = m_loop.m_busy.fetch_add(1) + 1;
@@ -25,7 +29,9 @@ IoLoop::Busy::Busy(IoLoop& loop) : m_loop(loop) {
   }
 }
 
-IoLoop::Busy::~Busy() { m_loop.m_busy.fetch_sub(1); }
+IoLoop::Busy::~Busy() {
+  m_loop.m_busy.fetch_sub(1);
+}
 
 bool IoLoop::StalledFor(std::chrono::steady_clock::duration delay) const {
   size_t threads = m_threads.load();
@@ -73,9 +79,12 @@ void IoLoop::Enter() noexcept {
   }
 }
 
-void IoLoop::Leave() noexcept { m_blocked.fetch_sub(1); }
+void IoLoop::Leave() noexcept {
+  m_blocked.fetch_sub(1);
+}
 
-IoLoops::IoLoops(size_t loopCount, std::chrono::milliseconds watchdogDelay, std::chrono::milliseconds idleTimeout)
+IoLoops::IoLoops(size_t loopCount, std::chrono::milliseconds watchdogDelay,
+                 std::chrono::milliseconds idleTimeout)
     : m_watchdogDelay(watchdogDelay) {
   if (loopCount == 0) loopCount = std::max(1u, std::thread::hardware_concurrency());
   for (size_t i = 0; i < loopCount; ++i) m_loops.push_back(std::make_unique<IoLoop>(*this, idleTimeout));
@@ -97,7 +106,9 @@ IoLoops& IoLoops::Default() {
   return *loops;
 }
 
-IoLoop& IoLoops::Next() { return *m_loops[m_next.fetch_add(1, std::memory_order_relaxed) % m_loops.size()]; }
+IoLoop& IoLoops::Next() {
+  return *m_loops[m_next.fetch_add(1, std::memory_order_relaxed) % m_loops.size()];
+}
 
 void IoLoops::NoteBusy() {
   // Cheap while the watchdog is already awake, which is when loops are busy.

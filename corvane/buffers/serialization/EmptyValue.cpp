@@ -1,0 +1,39 @@
+#include <corvane/buffers/serialization/EmptyValue.h>
+
+#include <string>
+#include <vector>
+
+#include <corvane/core/Value.h>
+
+namespace Corvane {
+
+void SetEmpty(const TypeInfo& type, void* target) {
+  switch (type.Kind()) {
+    case TypeKind::String:
+      static_cast<std::string*>(target)->clear();
+      return;
+    case TypeKind::Bytes:
+      static_cast<std::vector<uint8_t>*>(target)->clear();
+      return;
+    case TypeKind::Optional:
+    case TypeKind::Pointer:
+      type.Optional()->Reset(target);
+      return;
+    case TypeKind::List:
+    case TypeKind::Array:
+      type.List()->Clear(target);
+      return;
+    case TypeKind::Dictionary:
+      type.Map()->Clear(target);
+      return;
+    case TypeKind::Object:
+      *static_cast<Value*>(target) = Value();
+      return;
+    default: {
+      Value fresh = type.CreateValue();
+      type.Lifetime().MoveAssign(target, fresh.Data());
+    }
+  }
+}
+
+}  // namespace Corvane

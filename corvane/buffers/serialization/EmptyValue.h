@@ -1,0 +1,12 @@
+#pragma once
+
+#include <corvane/core/TypeInfo.h>
+
+namespace Corvane {
+
+/// Sets `target`, an object of `type`, to what a serialized null or empty value reads as: text,
+/// bytes, lists and maps emptied, optionals, pointers and boxes holding nothing, fixed arrays and
+/// anything else their default value.
+void SetEmpty(const TypeInfo& type, void* target);
+
+}  // namespace Corvane
