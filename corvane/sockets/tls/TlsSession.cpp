@@ -54,6 +54,7 @@ struct TlsSession::State {
   State(int fd, std::shared_ptr<const TlsContext> context, ITcpClientBase* sender);
 
   void Handshake(Clock::time_point deadline);
+  bool HandshakeStep(Clock::time_point deadline);  // true when done
   [[noreturn]] void ThrowHandshakeFailure(const detail::OpenSslError& error);
   void ReceiveHandshakeBytes(Clock::time_point deadline);
   std::optional<ReadResult> Decrypt(std::span<uint8_t> buffer);
@@ -103,24 +104,31 @@ TlsSession::State::State(int fd, std::shared_ptr<const TlsContext> context, ITcp
 
 // Runs before the session is shared, so it takes no lock (the validation callback runs inside).
 void TlsSession::State::Handshake(Clock::time_point deadline) {
-  for (;;) {
-    ERR_clear_error();
-    int result = SSL_do_handshake(Ssl.get());
-    int error = result == 1 ? SSL_ERROR_NONE : SSL_get_error(Ssl.get(), result);
-    detail::OpenSslError failure;
-    if (error != SSL_ERROR_NONE && error != SSL_ERROR_WANT_READ)
-      failure = detail::TakeOpenSslError(kUnknownFailure);
-    try {
-      std::vector<uint8_t> output = TakeOutput();
-      detail::SendAll(Fd, output, deadline);
-    } catch (const TlsException&) {
-      // The refusal itself is the better message; its alert is only a courtesy.
-      if (failure.Code == 0 && error != SSL_ERROR_SSL) throw;
-    }
-    if (result == 1) return;
-    if (error != SSL_ERROR_WANT_READ) ThrowHandshakeFailure(failure);
-    ReceiveHandshakeBytes(deadline);
+  try {
+    while (!HandshakeStep(deadline)) ReceiveHandshakeBytes(deadline);
+  } catch (const AuthenticationException&) {
+    throw;
+  } catch (const TlsException& error) {
+    // A socket failure before the handshake is done is a failed authentication too.
+    throw AuthenticationException(Format(kHandshakeFailed, {error.what()}), Verification.Errors);
   }
+}
+
+bool TlsSession::State::HandshakeStep(Clock::time_point deadline) {
+  ERR_clear_error();
+  int result = SSL_do_handshake(Ssl.get());
+  int error = result == 1 ? SSL_ERROR_NONE : SSL_get_error(Ssl.get(), result);
+  if (error == SSL_ERROR_NONE || error == SSL_ERROR_WANT_READ) {
+    detail::SendAll(Fd, TakeOutput(), deadline);
+    return result == 1;
+  }
+  detail::OpenSslError failure = detail::TakeOpenSslError(kUnknownFailure);
+  try {
+    detail::SendAll(Fd, TakeOutput(), deadline);
+  } catch (...) {
+    // The alert that tells the peer why is a courtesy; the refusal itself is what counts.
+  }
+  ThrowHandshakeFailure(failure);
 }
 
 void TlsSession::State::ThrowHandshakeFailure(const detail::OpenSslError& error) {

@@ -57,10 +57,13 @@ class TlsSession {
     size_t Count;
   };
 
-  /// Decrypts what is buffered or readable now, without waiting. For an I/O loop: after Data, call
-  /// again while HasPendingPlaintext() before waiting for readability, since records that arrived
-  /// with earlier bytes (also during the handshake) are not announced by the socket again.
-  /// Fails with TlsException on a socket error or a protocol error or alert.
+  /// Decrypts what is buffered or readable now, without waiting for the peer. For an I/O loop:
+  /// after Data, call again while HasPendingPlaintext() before waiting for readability, since
+  /// records that arrived with earlier bytes (also during the handshake) are not announced by the
+  /// socket again. When a record demands a reply (a key update) and no write is under way, the
+  /// reply is sent here, which may wait for socket room. Fails with TlsException on a socket
+  /// error, a protocol error or an alert (a TLS 1.3 client learns here that the server refused
+  /// its certificate).
   ReadResult TryRead(std::span<uint8_t> buffer);
   /// Waits for and decrypts at least one byte; 0 once the peer has closed. Failures as TryRead.
   size_t Read(std::span<uint8_t> buffer);
