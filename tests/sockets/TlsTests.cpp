@@ -378,6 +378,23 @@ TEST(TlsSessionTests, FailsWritesToAVanishedPeerWithoutSigpipe) {
   EXPECT_THROW(connection.Client.Session->Write(chunk), TlsException);
 }
 
+TEST(TlsSessionTests, ShutdownWakesABlockedReaderAndWriter) {
+  Connection connection = Handshake(TrustingClient(), TestService());
+  ASSERT_TRUE(connection.Client.Session && connection.Server.Session);
+  TlsSession& client = *connection.Client.Session;
+  auto reader = std::async(std::launch::async, [&] {
+    uint8_t byte;
+    return client.Read(std::span(&byte, 1));
+  });
+  // The server reads nothing, so this write fills the socket buffers and waits for room.
+  auto writer =
+      std::async(std::launch::async, [&] { client.Write(std::vector<uint8_t>(64 * 1024 * 1024, 1)); });
+  EXPECT_EQ(writer.wait_for(100ms), std::future_status::timeout);
+  ::shutdown(connection.ClientFd.Get(), SHUT_RDWR);
+  EXPECT_EQ(reader.get(), 0u);
+  EXPECT_THROW(writer.get(), TlsException);
+}
+
 TEST(TlsSessionTests, GivesUpAHandshakeWithASilentPeerAtTheDeadline) {
   for (bool asClient : {true, false}) {
     SCOPED_TRACE(asClient ? "client" : "server");

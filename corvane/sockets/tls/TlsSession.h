@@ -21,7 +21,8 @@ class ITcpClientBase;
 /// Threads: one thread may read while any others write (full duplex). Writes of several threads
 /// never interleave. Waits (for the socket, for another writer) announce themselves as blocking
 /// and hold no lock; the session's own lock is held only around each call into the TLS library.
-/// To wake a blocked `Read` or `Write`, shut the socket down (`shutdown(fd, SHUT_RDWR)`).
+/// To wake a blocked `Read` or `Write`, shut the socket down (`shutdown(fd, SHUT_RDWR)`); destroy
+/// the session only once no thread is inside one of its calls.
 class TlsSession {
  public:
   using Clock = std::chrono::steady_clock;
