@@ -311,11 +311,23 @@ TEST(TlsSessionTests, AsksTheValidationCallbackOnceForTheVerdict) {
   EXPECT_EQ(Describe(refused.Client.Error), "TLS身份验证失败，信息：证书验证回调拒绝了远程证书。");
 }
 
-TEST(TlsSessionTests, NeedsAHostToCheckTheServerAgainst) {
+TEST(TlsSessionTests, RefusesUnusableSettings) {
   LoopbackListener listener;
   UniqueFd fd = ConnectLoopback(listener.Port());
   EXPECT_THROW(TlsSession::Connect(fd.Get(), TrustingClient(), "", DeadlineIn(1000ms)),
                ArgumentNullException);
+  EXPECT_THROW(TlsContext::ForOption(TestService(), true), InvalidCastException);
+  EXPECT_THROW(TlsContext::ForOption(TrustingClient(), false), InvalidCastException);
+  EXPECT_TRUE(TlsContext::ForOption(TrustingClient(), true)->IsClient());
+  EXPECT_THROW(TlsContext::ForService(ServiceSslOption{}), ArgumentNullException);
+  ServiceSslOption keyless;
+  keyless.Certificate = Certificate::FromPem(TestPki::Get().Server.Pem());
+  EXPECT_THROW(TlsContext::ForService(keyless), ArgumentException);
+  ServiceSslOption mismatched;
+  mismatched.Certificate =
+      Certificate::FromPem(TestPki::Get().Server.Pem(), TestPki::Get().Client.PrivateKeyPem());
+  EXPECT_THROW(TlsContext::ForService(mismatched), ArgumentException);
+  EXPECT_THROW(Certificate::FromPem("not a certificate"), ArgumentException);
 }
 
 TEST(TlsSessionTests, TellsACloseNotifyFromAnEndedStream) {

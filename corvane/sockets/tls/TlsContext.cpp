@@ -19,6 +19,8 @@ constexpr const char* kMissingPrivateKey = "证书没有私钥。";
 constexpr const char* kKeyMismatch = "证书与私钥不匹配。";
 constexpr const char* kSetupFailed = "TLS初始化失败，信息：{0}";
 constexpr const char* kCallbackRefused = "证书验证回调拒绝了远程证书。";
+constexpr const char* kNotClientOption = "客户端的SslOption必须是ClientSslOption。";
+constexpr const char* kNotServiceOption = "服务器的SslOption必须是ServiceSslOption。";
 
 [[noreturn]] void ThrowSetupFailure(std::string_view step) {
   throw TlsException(Format(kSetupFailed, {detail::TakeOpenSslError(step).Text}));
@@ -213,6 +215,17 @@ std::shared_ptr<const TlsContext> TlsContext::ForService(const ServiceSslOption&
     SSL_CTX_set_verify(context, SSL_VERIFY_NONE, nullptr);
   }
   return std::shared_ptr<const TlsContext>(new TlsContext(std::move(impl)));
+}
+
+std::shared_ptr<const TlsContext> TlsContext::ForOption(const SslOption& option, bool forClient) {
+  if (forClient) {
+    const auto* client = dynamic_cast<const ClientSslOption*>(&option);
+    if (client == nullptr) throw InvalidCastException(kNotClientOption);
+    return ForClient(*client);
+  }
+  const auto* service = dynamic_cast<const ServiceSslOption*>(&option);
+  if (service == nullptr) throw InvalidCastException(kNotServiceOption);
+  return ForService(*service);
 }
 
 }  // namespace Corvane

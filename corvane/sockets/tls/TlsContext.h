@@ -19,6 +19,11 @@ class TlsContext {
   /// certificate, and with ArgumentException when it has no key or the key does not match.
   static std::shared_ptr<const TlsContext> ForService(const ServiceSslOption& option);
 
+  /// The context for an option as stored under "SslOption": it must be a ClientSslOption for a
+  /// connecting end (`forClient`) and a ServiceSslOption for an accepting one; an option of the
+  /// other kind fails with InvalidCastException.
+  static std::shared_ptr<const TlsContext> ForOption(const SslOption& option, bool forClient);
+
   ~TlsContext();
   TlsContext(const TlsContext&) = delete;
   TlsContext& operator=(const TlsContext&) = delete;
