@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include <openssl/buffer.h>
 #include <openssl/err.h>
 
 #include <corvane/core/BlockingScope.h>
@@ -36,6 +37,14 @@ constexpr const char* kWrongRole = "TLS上下文与连接的角色不符。";
 constexpr size_t kWriteChunk = 64 * 1024;
 // Ciphertext taken from the socket per receive: one full record and its header.
 constexpr size_t kReceiveChunk = 17 * 1024;
+// A memory BIO keeps the largest size it ever held; an idle one larger than this is replaced.
+constexpr size_t kIdleBufferLimit = 4 * 1024;
+
+size_t CapacityOf(BIO* bio) {
+  BUF_MEM* memory = nullptr;
+  BIO_get_mem_ptr(bio, &memory);
+  return memory == nullptr ? 0 : memory->max;
+}
 
 bool IsIpAddress(const std::string& host) {
   std::array<unsigned char, sizeof(in6_addr)> address{};
@@ -67,6 +76,9 @@ struct TlsSession::State {
   void FlushAndEndTurn(std::unique_lock<std::mutex>& lock, detail::SocketDeadline deadline);
   void FlushReadOutput(std::unique_lock<std::mutex>& lock) noexcept;
   std::vector<uint8_t> TakeOutput();
+  // Gives back the buffers of empty BIOs, so that an idle connection holds little. Needs TlsMutex.
+  void ReleaseIdleIncoming();
+  void ReleaseIdleOutgoing();
 
   const int Fd;
   const std::shared_ptr<const TlsContext> Context;  // outlives Ssl, which points into it
@@ -200,7 +212,24 @@ bool TlsSession::State::BeginTurn(std::unique_lock<std::mutex>& lock, detail::So
 
 void TlsSession::State::EndTurn() {
   Sending = false;
+  ReleaseIdleOutgoing();
   TurnFree.notify_all();
+}
+
+void TlsSession::State::ReleaseIdleIncoming() {
+  if (BIO_ctrl_pending(Incoming) != 0 || CapacityOf(Incoming) <= kIdleBufferLimit) return;
+  if (BIO* fresh = BIO_new(BIO_s_mem())) {
+    SSL_set0_rbio(Ssl.get(), fresh);
+    Incoming = fresh;
+  }
+}
+
+void TlsSession::State::ReleaseIdleOutgoing() {
+  if (BIO_ctrl_pending(Outgoing) != 0 || CapacityOf(Outgoing) <= kIdleBufferLimit) return;
+  if (BIO* fresh = BIO_new(BIO_s_mem())) {
+    SSL_set0_wbio(Ssl.get(), fresh);
+    Outgoing = fresh;
+  }
 }
 
 // Ends the turn only once the library has nothing left to send, so that ciphertext a reader
@@ -295,7 +324,11 @@ TlsSession::ReadResult TlsSession::TryRead(std::span<uint8_t> buffer) {
     if (std::optional<ReadResult> result = state.Decrypt(buffer)) return *result;
     std::array<uint8_t, kReceiveChunk> ciphertext;
     detail::Received received = detail::ReceiveSome(state.Fd, ciphertext);
-    if (received.WouldBlock) return {ReadStatus::WouldBlock, 0};
+    if (received.WouldBlock) {
+      std::lock_guard lock(state.TlsMutex);
+      state.ReleaseIdleIncoming();
+      return {ReadStatus::WouldBlock, 0};
+    }
     if (received.EndOfStream) {
       state.Ended = true;
       return {ReadStatus::Closed, 0};
