@@ -30,6 +30,7 @@ class TlsContext {
 
   bool IsClient() const;
 
+  /// The library objects behind the context; for the socket layer's own use (TlsContextImpl.h).
   struct Impl;
   const Impl& Internals() const { return *m_impl; }
 

@@ -70,7 +70,7 @@ struct TlsSession::State {
   void Feed(std::span<const uint8_t> ciphertext);
 
   // The send turn: one thread at a time moves ciphertext from the library to the socket, so that
-  // records leave in the order they were made. All four are called with `lock` on TlsMutex.
+  // records leave in the order they were made. Called with TlsMutex held (`lock`).
   bool BeginTurn(std::unique_lock<std::mutex>& lock, detail::SocketDeadline deadline);
   void EndTurn();
   void FlushAndEndTurn(std::unique_lock<std::mutex>& lock, detail::SocketDeadline deadline);
