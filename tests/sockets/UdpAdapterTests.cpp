@@ -344,7 +344,10 @@ TEST(UdpDataAdapterTester, CarriesLargeMessagesThroughConcurrentReassembly) {
   auto adapter = std::make_shared<UdpPackageAdapter>();
   const Bytes message = Message(1048576);
   std::atomic<int> intact{0};
+  std::atomic<bool> disposed{false};
+  std::atomic<int> late{0};
   auto tester = UdpDataAdapterTester::CreateTester(adapter, 4, [&](ByteBlock* block, IRequestInfo*) {
+    if (disposed) ++late;
     if (block->Span().size() == message.size() &&
         std::equal(message.begin(), message.end(), block->Span().begin())) {
       ++intact;
@@ -359,4 +362,7 @@ TEST(UdpDataAdapterTester, CarriesLargeMessagesThroughConcurrentReassembly) {
   } catch (const TimeoutException& error) {
     EXPECT_STREQ(error.what(), "操作超时");
   }
+  tester->Dispose();  // the timed-out message may still be in flight
+  disposed = true;
+  EXPECT_EQ(late.load(), 0);
 }

@@ -23,7 +23,8 @@ namespace Corvane {
 /// for room and then queues the item anyway.
 ///
 /// Threads: every operation may be called from any thread. At most one write runs at a time.
-/// Dispose discards queued bytes, wakes every waiter and stops a running drain at its next write.
+/// Dispose discards queued bytes, wakes every waiter and stops a running drain at its next write;
+/// that drain may still finish its current write, so the raw send keeps alive what it uses.
 class DelaySender : public DisposableObject {
  public:
   /// Writes all of the bytes, or throws; the bytes live only during the call.

@@ -1,6 +1,7 @@
 #include <corvane/sockets/adapters/UdpDataAdapterTester.h>
 
 #include <condition_variable>
+#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -13,6 +14,9 @@ namespace Corvane {
 namespace {
 
 constexpr const char* kTimeoutText = "操作超时";
+
+// Set on the feeding threads, whose own Dispose cannot wait for themselves.
+thread_local bool t_feeding = false;
 
 }  // namespace
 
@@ -34,24 +38,38 @@ struct UdpDataAdapterTester::State {
   }
 
   void FeedLoop() {
+    t_feeding = true;
     QueueDataBytes item(std::vector<uint8_t>{});
+    while (NextItem(item)) {
+      ByteBlock block(item.Length());
+      block.Write(item.Data());
+      adapter->ReceivedInput(std::nullopt, block);
+    }
+    t_feeding = false;
+    std::lock_guard lock(mutex);
+    --feeding;
+    changed.notify_all();
+  }
+
+  /// Waits for a datagram; false once disposed.
+  bool NextItem(QueueDataBytes& item) {
+    std::unique_lock lock(mutex);
     for (;;) {
-      if (queue.TryDequeue(item)) {
-        ByteBlock block(item.Length());
-        block.Write(item.Data());
-        adapter->ReceivedInput(std::nullopt, block);
-        continue;
-      }
-      std::unique_lock lock(mutex);
-      changed.wait(lock, [&] { return disposed || !queue.IsEmpty(); });
-      if (disposed) return;
+      if (disposed) return false;
+      if (queue.TryDequeue(item)) return true;
+      changed.wait(lock);
     }
   }
 
+  /// Once this returns, no loop feeds the adapter any more (unless called from a loop).
   void Dispose() {
-    std::lock_guard lock(mutex);
+    // A sender waiting for room must not wait for loops that have ended.
+    queue.SetOverflowWait(false);
+    queue.SetMaxSize(std::numeric_limits<int64_t>::max());
+    std::unique_lock lock(mutex);
     disposed = true;
     changed.notify_all();
+    if (!t_feeding) changed.wait(lock, [&] { return feeding == 0; });
   }
 
   const std::shared_ptr<UdpDataHandlingAdapter> adapter;
@@ -60,6 +78,7 @@ struct UdpDataAdapterTester::State {
   std::mutex mutex;
   std::condition_variable changed;
   int64_t count = 0;
+  int32_t feeding = 0;  // loops not yet ended
   bool disposed = false;
 };
 
@@ -78,6 +97,10 @@ std::shared_ptr<UdpDataAdapterTester> UdpDataAdapterTester::CreateTester(
       });
   std::shared_ptr<UdpDataAdapterTester> tester(new UdpDataAdapterTester(state));
   for (int32_t loop = 0; loop < multiThread; ++loop) {
+    {
+      std::lock_guard lock(state->mutex);
+      ++state->feeding;
+    }
     WorkerPool::Default().Post([state] { state->FeedLoop(); });
   }
   return tester;

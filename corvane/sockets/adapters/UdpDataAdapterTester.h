@@ -24,7 +24,7 @@ class UdpDataAdapterTester {
   static std::shared_ptr<UdpDataAdapterTester> CreateTester(std::shared_ptr<UdpDataHandlingAdapter> adapter,
                                                             int32_t multiThread,
                                                             ReceivedHandler receivedCallBack = {});
-  /// Stops the loops.
+  /// Disposes the tester.
   ~UdpDataAdapterTester();
   UdpDataAdapterTester(const UdpDataAdapterTester&) = delete;
   UdpDataAdapterTester& operator=(const UdpDataAdapterTester&) = delete;
@@ -34,7 +34,8 @@ class UdpDataAdapterTester {
   /// TimeoutException "操作超时" after `timeout`; rethrows a failure of the sends.
   std::chrono::steady_clock::duration Run(std::span<const uint8_t> buffer, int32_t testCount,
                                           int32_t expectedCount, std::chrono::milliseconds timeout);
-  /// Ends the loops at their next test and wakes every waiter.
+  /// Ends the loops, waits until none of them is inside the adapter (unless called from one) and
+  /// wakes every waiter; no callback runs afterwards.
   void Dispose();
 
  private:
