@@ -8,7 +8,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -45,6 +48,16 @@ std::string MessageOf(const std::function<void()>& action) {
     return e.what();
   }
   return "(nothing thrown)";
+}
+
+template <class E>
+bool Throws(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const E&) {
+    return true;
+  }
+  return false;
 }
 
 /// A readable in-memory stream for the digests.
@@ -150,6 +163,36 @@ TEST_F(FilePoolTest, RefusesPathsItCannotShare) {
             "文件‘" + (folder / "missing.txt").string() + "’不存在。");
   EXPECT_TRUE(pool->GetAllPaths().empty());
   EXPECT_EQ(MessageOf<ArgumentNullException>([] { FileStorageReader reader(nullptr); }), "fileStorage");
+}
+
+TEST_F(FilePoolTest, RefusesWhatIsNoRegularFileAtOnceAndStaysUsable) {
+  auto fifo = folder / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto regular = folder / "regular.txt";
+  WriteText(regular, "ok");
+  auto refusals = std::async(std::launch::async, [&] {
+    int refused = 0;
+    for (const fs::path& path : {fifo, fs::path("/dev/zero")}) {
+      refused += Throws<fs::filesystem_error>([&] { pool->GetReader(path); });
+      refused += Throws<fs::filesystem_error>([&] { pool->GetWriter(path); });
+      refused += Throws<CorvaneException>([&] { pool->LoadFileForCacheRead(path); });
+      refused += !FileUtility::GetFileHash256(path).has_value();
+    }
+    return refused;
+  });
+  auto use = std::async(std::launch::async, [&] {
+    auto reader = pool->GetReader(regular);
+    return ReadAll(*reader);
+  });
+  if (refusals.wait_for(10s) != std::future_status::ready || use.wait_for(10s) != std::future_status::ready) {
+    // The thread stuck in open() cannot be released, so end here rather than hang.
+    std::fprintf(stderr, "opening a FIFO blocked the file pool\n");
+    std::_Exit(1);
+  }
+  EXPECT_EQ(refusals.get(), 8);
+  EXPECT_EQ(use.get(), "ok");
+  EXPECT_TRUE(pool->GetAllPaths().empty());
+  EXPECT_THROW(FileUtility::GetFileMD5(fifo), fs::filesystem_error);
 }
 
 TEST_F(FilePoolTest, ReadersStopAtTheEndAndWritersOverwriteInPlace) {
@@ -258,13 +301,18 @@ TEST_F(FilePoolTest, EachViewReleasesItsOwnStorageOnce) {
   first.reset();
   EXPECT_EQ(pool->GetReferenceCount(path), 1);
 
-  // The path is forced closed under `second`; a new holder opens it afresh.
-  EXPECT_EQ(pool->TryReleaseFile(path).Message(), "流成功释放。");
+  // A bare release cannot close the file under `second`.
+  EXPECT_EQ(pool->TryReleaseFile(path).ResultCode(), ResultCode::Error);
+  EXPECT_EQ(pool->GetReferenceCount(path), 1);
+
+  // Once the file is replaced, a new holder opens it afresh; the stale view releases only its own.
+  WriteText(folder / "fresh.txt", "fresh");
+  fs::rename(folder / "fresh.txt", path);
   auto third = pool->GetWriter(path);
   second->Dispose();
   EXPECT_EQ(pool->GetReferenceCount(path), 1);
-  third->Write(Bytes("V"));
-  EXPECT_EQ(ReadText(path), "Views");
+  third->Write(Bytes("F"));
+  EXPECT_EQ(ReadText(path), "Fresh");
 
   // A bare reference adopted by a view is given back with it.
   auto storage = pool->GetFileStorageForWrite(path);
@@ -357,6 +405,29 @@ TEST(FilePoolSweep, TakesBareAndCachedReferencesButNeverAViews) {
   EXPECT_TRUE(WaitUntil([&] { return !IsPooled(*pool, bare); }));
   EXPECT_EQ(pool->GetReferenceCount(viewed), 1);
   EXPECT_EQ(ReadAll(*reader), "data");
+}
+
+TEST(FilePoolSweep, ABareReleaseAfterTheSweepTookItsReferenceLeavesTheViewsFileOpen) {
+  TempFolder folder;
+  auto pool = FilePool::Create({.SweepInterval = 5ms, .AccessTimeout = 0ms});
+  auto path = folder / "held.txt";
+  WriteText(path, "held");
+  auto reader = pool->GetReader(path);
+  auto bare = pool->GetFileStorageForRead(path);
+  ASSERT_TRUE(WaitUntil([&] { return pool->GetReferenceCount(path) == 1; }));
+
+  // The bare holder releases as it should, after the sweep already took its reference.
+  EXPECT_EQ(bare->TryReleaseFile().ResultCode(), ResultCode::Error);
+  EXPECT_EQ(pool->TryReleaseFile(path).ResultCode(), ResultCode::Error);
+  EXPECT_EQ(ReadAll(*reader), "held");
+
+  // A view adopting a swept reference gets one of its own, so the first view cannot close it.
+  FileStorageReader adopted(bare);
+  EXPECT_EQ(pool->GetReferenceCount(path), 2);
+  reader->Dispose();
+  EXPECT_EQ(ReadAll(adopted), "held");
+  adopted.Dispose();
+  EXPECT_FALSE(IsPooled(*pool, path));
 }
 
 TEST(FilePoolConcurrency, HoldersComingAndGoingNeverGetAClosedStorage) {

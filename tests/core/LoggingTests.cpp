@@ -11,10 +11,12 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -87,6 +89,28 @@ std::string AfterTime(const std::string& line) {
   }
   return line.substr(shape.size(), line.size() - shape.size() - 1);
 }
+
+/// Makes writes past `bytes` fail with EFBIG while it lives.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(size_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &m_saved);
+    m_savedAction = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = m_saved;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &m_saved);
+    std::signal(SIGXFSZ, m_savedAction);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit m_saved{};
+  void (*m_savedAction)(int) = SIG_DFL;
+};
 
 }  // namespace
 
@@ -297,8 +321,10 @@ TEST(LogFileWriter, AFailedLineIsLostAndTheNextStartsANewFile) {
   auto day = folder / "logs" / Today();
   LogFileWriter writer(folder / "logs", pool);
   writer.Print("first\n");
-  pool->TryReleaseFile(day / "0000.log");  // closes the file under the writer
-  writer.Print("lost\n");
+  {
+    FileSizeLimit limit(ReadText(day / "0000.log").size());  // the next write fails
+    writer.Print("lost\n");
+  }
   writer.Print("third\n");
   EXPECT_EQ(ReadText(day / "0000.log"), "first\n");
   EXPECT_EQ(ReadText(day / "0001.log"), "third\n");

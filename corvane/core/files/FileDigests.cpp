@@ -12,6 +12,7 @@
 
 #include <corvane/core/WorkerPool.h>
 #include <corvane/core/files/FileUtility.h>
+#include <corvane/core/files/RegularFile.h>
 
 namespace Corvane {
 
@@ -76,17 +77,8 @@ std::optional<std::string> DigestStream(Stream& stream, HashAlgorithm algorithm)
 class ReadOnlyFile {
  public:
   explicit ReadOnlyFile(const std::filesystem::path& path) {
-    do {
-      m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (m_fd < 0 && errno == EINTR);
-    int failure = m_fd < 0 ? errno : 0;
     struct stat status {};
-    if (failure == 0 && ::fstat(m_fd, &status) != 0) failure = errno;
-    if (failure == 0 && S_ISDIR(status.st_mode)) failure = EISDIR;
-    if (failure != 0) {
-      if (m_fd >= 0) ::close(m_fd);
-      throw std::filesystem::filesystem_error("open", path, std::error_code(failure, std::system_category()));
-    }
+    m_fd = detail::OpenRegularFile(path, O_RDONLY, status);
   }
   ReadOnlyFile(const ReadOnlyFile&) = delete;
   ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;

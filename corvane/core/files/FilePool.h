@@ -51,7 +51,9 @@ class FilePool : public std::enable_shared_from_this<FilePool> {
   /// Shares the path's read-mode storage or opens the file read-only (it must exist), counting one
   /// more holder, who later calls TryReleaseFile. Throws ArgumentException for an empty path or
   /// one holding NUL, CorvaneException when the path is pooled for writing, and
-  /// std::filesystem::filesystem_error when the file cannot be opened (the pool is then unchanged).
+  /// std::filesystem::filesystem_error when the file cannot be opened or is no regular file (a
+  /// folder, FIFO, device or socket, refused without waiting); the pool is then unchanged. Files
+  /// are opened outside the pool's lock, so a slow open holds up no other user of the pool.
   std::shared_ptr<FileStorage> GetFileStorageForRead(const std::filesystem::path& path);
   /// As GetFileStorageForRead, for writing: the file is created when missing and never truncated.
   std::shared_ptr<FileStorage> GetFileStorageForWrite(const std::filesystem::path& path);
@@ -68,7 +70,8 @@ class FilePool : public std::enable_shared_from_this<FilePool> {
 
   /// Gives back one reference of the path. Success when none is left (the file is closed at once,
   /// or after `delay` if nobody took it again meanwhile) or when the path is not pooled; Error
-  /// while other holders remain.
+  /// while other holders remain. A live reader, writer or stream always keeps its file: a release
+  /// beyond the bare references (one the sweep already took) changes nothing and gives Error.
   Result TryReleaseFile(const std::filesystem::path& path,
                         std::chrono::milliseconds delay = std::chrono::milliseconds::zero());
   /// The number of holders of exactly this key (a full path); 0 when it is not pooled.
@@ -114,6 +117,9 @@ class FilePool : public std::enable_shared_from_this<FilePool> {
   }
 
   std::shared_ptr<FileStorage> Acquire(const std::filesystem::path& path, FileAccess access, Holder holder);
+  /// Counts one more holder of the pooled `storage`, when it is in `access` mode.
+  static std::shared_ptr<FileStorage> Share(const std::shared_ptr<FileStorage>& storage, FileAccess access,
+                                            Holder holder);
   /// The pooled storage of `key` when it still stands for the file at that path. A stale one is
   /// taken out of the pool (its holders keep it) so that the path can be opened afresh.
   std::shared_ptr<FileStorage> FindLive(const std::string& key);
@@ -126,6 +132,8 @@ class FilePool : public std::enable_shared_from_this<FilePool> {
   void ReleaseLater(const std::shared_ptr<FileStorage>& storage, std::chrono::milliseconds delay);
   void RemoveIfUnused(const std::shared_ptr<FileStorage>& storage);
   static int32_t Count(FileStorage& storage, Holder holder, int32_t delta);
+  /// The references not held by views; the pool's lock is held.
+  static int32_t BareReferences(const FileStorage& storage);
   void ScheduleSweep();
   void Sweep();
 

@@ -14,6 +14,7 @@
 #include <corvane/core/Exceptions.h>
 #include <corvane/core/WorkerPool.h>
 #include <corvane/core/files/FilePool.h>
+#include <corvane/core/files/RegularFile.h>
 
 namespace Corvane {
 
@@ -23,7 +24,6 @@ static_assert(sizeof(off_t) == 8, "file offsets must be 64-bit");
 
 // One call never moves more than an int32 count can report.
 constexpr size_t kMaxTransfer = std::numeric_limits<int32_t>::max();
-constexpr mode_t kNewFileMode = 0666;  // narrowed by the umask
 
 [[noreturn]] void ThrowSystemError(const char* operation, const std::filesystem::path& path, int error) {
   throw std::filesystem::filesystem_error(operation, path, std::error_code(error, std::system_category()));
@@ -54,16 +54,9 @@ std::shared_ptr<FileStorage> FileStorage::Open(std::weak_ptr<FilePool> pool, std
                                                FileAccess access, std::chrono::milliseconds accessTimeout) {
   std::shared_ptr<FileStorage> storage(
       new FileStorage(std::move(pool), std::move(path), access, accessTimeout));
-  int flags = O_CLOEXEC | (access == FileAccess::Read ? O_RDONLY : O_WRONLY | O_CREAT);
-  do {
-    storage->m_fd = ::open(storage->m_path.c_str(), flags, kNewFileMode);
-  } while (storage->m_fd < 0 && errno == EINTR);
-  if (storage->m_fd < 0) ThrowSystemError("open", storage->m_path, errno);
-
   struct stat status {};
-  if (::fstat(storage->m_fd, &status) != 0) ThrowSystemError("open", storage->m_path, errno);
-  // A directory opens read-only without complaint, yet it is no file to share.
-  if (S_ISDIR(status.st_mode)) ThrowSystemError("open", storage->m_path, EISDIR);
+  storage->m_fd = detail::OpenRegularFile(storage->m_path,
+                                          access == FileAccess::Read ? O_RDONLY : O_WRONLY | O_CREAT, status);
   storage->m_device = status.st_dev;
   storage->m_inode = status.st_ino;
   return storage;
