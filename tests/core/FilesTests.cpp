@@ -472,6 +472,49 @@ TEST(FilePoolLifetime, TwinsRunOnThePoolAndADroppedPoolClosesItsFiles) {
   EXPECT_EQ(storage->TryReleaseFile().ResultCode(), ResultCode::Success);
 }
 
+TEST(FilePoolLifetime, TwinsRefuseBadArgumentsAtTheCall) {
+  TempFolder folder;
+  auto pool = FilePool::Create();
+  std::string withNul = (folder / "a").string() + std::string(1, '\0');
+  for (const fs::path& path : {fs::path(), fs::path(withNul)}) {
+    EXPECT_THROW(pool->GetFileStorageForReadAsync(path), ArgumentException);
+    EXPECT_THROW(pool->GetFileStorageForWriteAsync(path), ArgumentException);
+    EXPECT_THROW(pool->GetReaderAsync(path), ArgumentException);
+    EXPECT_THROW(pool->GetWriterAsync(path), ArgumentException);
+    EXPECT_THROW(pool->GetFileStorageStreamAsync(path), ArgumentException);
+    EXPECT_THROW(pool->LoadFileForCacheReadAsync(path), ArgumentException);
+  }
+
+  auto path = folder / "views.bin";
+  auto writer = pool->GetWriter(path);
+  auto stream = pool->GetFileStorageStream(path);
+  EXPECT_THROW(stream->SeekAsync(-1, SeekOrigin::Begin), ArgumentOutOfRangeException);
+  EXPECT_THROW(stream->SeekAsync(-1, SeekOrigin::Current), ArgumentOutOfRangeException);
+  EXPECT_THROW(stream->SetLengthAsync(-1), ArgumentOutOfRangeException);
+  EXPECT_EQ(stream->SeekAsync(4, SeekOrigin::Begin).Get(), 4);
+  stream->Dispose();
+  writer->Dispose();
+  EXPECT_THROW(stream->SeekAsync(0, SeekOrigin::End), ObjectDisposedException);
+  EXPECT_THROW(stream->SetLengthAsync(0), ObjectDisposedException);
+  EXPECT_THROW(writer->SeekToEndAsync(), ObjectDisposedException);
+}
+
+TEST(FileUtility, TwinsRefuseBadArgumentsAtTheCall) {
+  TempFolder folder;
+  EXPECT_THROW(FileUtility::GetRelativePathAsync("", "/a"), ArgumentNullException);
+  EXPECT_THROW(FileUtility::GetRelativePathAsync("/a", ""), ArgumentNullException);
+  EXPECT_THROW(FileUtility::GetRelativePathAsync("a/b", "/a"), FormatException);
+  EXPECT_EQ(FileUtility::GetRelativePathAsync("/a/b", "/a/c").Get(), "../c");
+  EXPECT_THROW(FileUtility::GetStreamMD5Async(nullptr), ArgumentNullException);
+  EXPECT_THROW(FileUtility::GetStreamHash256Async(nullptr), ArgumentNullException);
+  EXPECT_THROW(FileUtility::GetStreamHashAsync(nullptr, HashAlgorithm::SHA1), ArgumentNullException);
+  fs::create_directories(folder / "source" / "sub");
+  EXPECT_THROW(DirectoryUtility::CopyDirectoryAsync(folder / "source", folder / "source" / "sub"),
+               ArgumentException);
+  EXPECT_THROW(DirectoryUtility::CopyDirectoryAsync(folder / "missing", folder / "copy"),
+               fs::filesystem_error);
+}
+
 TEST(FileUtility, DuplicateNamesTakeTheFirstFreeNumber) {
   TempFolder folder;
   WriteText(folder / "report.txt", "");
@@ -536,6 +579,9 @@ TEST(FileUtility, RelativePaths) {
       {"http://host/a/b", "http://host/a/c%20d", "c d"},
       {"http://host/a/", "http://other/a/c", "http://other/a/c"},
       {"http://host/a/", "/a/c", "/a/c"},
+      {"file:///a/b", "file:///a/c%20d/e.txt", "../c d/e.txt"},
+      {"/a/b", "file:///a/b/x%20y.txt", "x y.txt"},
+      {"file:///a/b%20c", "/a/b c/d%20e.txt", "d%20e.txt"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FileUtility::GetRelativePath(c.relativeTo, c.path), c.expected)

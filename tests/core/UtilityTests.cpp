@@ -342,6 +342,14 @@ TEST(ConsoleAction, RunsCommandsByAnyAlias) {
   EXPECT_THROW(console.Add("go|S", "重复", [] {}), ArgumentException);
   EXPECT_FALSE(console.Run("go"));  // nothing of a refused order is added
   EXPECT_THROW(console.Add("x", "无动作", nullptr), ArgumentNullException);
+
+  // The twin adds at once and refuses at the call.
+  console.AddAsync("go", "出发", [&] { runs += 10; }).Get();
+  EXPECT_TRUE(console.Run("GO"));
+  EXPECT_EQ(runs, 13);
+  EXPECT_THROW(console.AddAsync("again|start", "重复", [] {}), ArgumentException);
+  EXPECT_THROW(console.AddAsync("y", "无动作", nullptr), ArgumentNullException);
+  EXPECT_FALSE(console.Run("again"));
 }
 
 TEST(ConsoleAction, PassesActionFailuresToTheHandler) {

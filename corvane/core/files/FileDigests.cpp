@@ -10,6 +10,7 @@
 #include <memory>
 #include <system_error>
 
+#include <corvane/core/Exceptions.h>
 #include <corvane/core/WorkerPool.h>
 #include <corvane/core/files/FileUtility.h>
 #include <corvane/core/files/RegularFile.h>
@@ -99,6 +100,10 @@ class ReadOnlyFile {
   int m_fd = -1;
 };
 
+void CheckStream(const std::shared_ptr<Stream>& stream) {
+  if (!stream) throw ArgumentNullException("stream");
+}
+
 }  // namespace
 
 std::optional<std::string> FileUtility::GetFileMD5(const std::filesystem::path& filePath) {
@@ -135,6 +140,7 @@ Task<std::optional<std::string>> FileUtility::GetFileMD5Async(std::filesystem::p
 }
 
 Task<std::optional<std::string>> FileUtility::GetStreamMD5Async(std::shared_ptr<Stream> stream) {
+  CheckStream(stream);
   return RunOnPool([stream = std::move(stream)] { return GetStreamMD5(*stream); });
 }
 
@@ -143,6 +149,7 @@ Task<std::optional<std::string>> FileUtility::GetFileHash256Async(std::filesyste
 }
 
 Task<std::optional<std::string>> FileUtility::GetStreamHash256Async(std::shared_ptr<Stream> stream) {
+  CheckStream(stream);
   return RunOnPool([stream = std::move(stream)] { return GetStreamHash256(*stream); });
 }
 
@@ -153,6 +160,7 @@ Task<std::optional<std::string>> FileUtility::GetFileHashAsync(std::filesystem::
 
 Task<std::optional<std::string>> FileUtility::GetStreamHashAsync(std::shared_ptr<Stream> stream,
                                                                  HashAlgorithm algorithm) {
+  CheckStream(stream);
   return RunOnPool([stream = std::move(stream), algorithm] { return GetStreamHash(*stream, algorithm); });
 }
 

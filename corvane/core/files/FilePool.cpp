@@ -24,11 +24,16 @@ std::string KeyOf(const std::filesystem::path& path) {
   return std::filesystem::absolute(path).lexically_normal().string();
 }
 
-/// The key of a path about to be opened; refuses what the system would misread.
-std::string CheckedKey(const std::filesystem::path& path) {
+/// Refuses what the system would misread.
+void CheckGetterPath(const std::filesystem::path& path) {
   if (path.empty()) throw ArgumentException(kEmptyPath, "path");
   // The system would stop reading the name at the NUL and open another file.
   if (path.native().find('\0') != std::string::npos) throw ArgumentException(kBadCharacters, "path");
+}
+
+/// The key of a path about to be opened.
+std::string CheckedKey(const std::filesystem::path& path) {
+  CheckGetterPath(path);
   return KeyOf(path);
 }
 
@@ -47,6 +52,10 @@ std::shared_ptr<FilePool> FilePool::Create(FilePoolOptions options) {
   std::shared_ptr<FilePool> pool(new FilePool(options));
   pool->ScheduleSweep();
   return pool;
+}
+
+void FilePool::CheckPath(const std::filesystem::path& path) {
+  CheckGetterPath(path);
 }
 
 FilePool::FilePool(FilePoolOptions options) : m_options(options) {}

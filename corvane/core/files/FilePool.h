@@ -78,23 +78,24 @@ class FilePool : public std::enable_shared_from_this<FilePool> {
   int32_t GetReferenceCount(const std::filesystem::path& path) const;
   std::vector<std::string> GetAllPaths() const;
 
+  /// The getters on the worker pool. An empty path or one holding NUL is refused at the call.
   Task<std::shared_ptr<FileStorage>> GetFileStorageForReadAsync(std::filesystem::path path) {
-    return Twin([path = std::move(path)](FilePool& pool) { return pool.GetFileStorageForRead(path); });
+    return PathTwin(std::move(path), &FilePool::GetFileStorageForRead);
   }
   Task<std::shared_ptr<FileStorage>> GetFileStorageForWriteAsync(std::filesystem::path path) {
-    return Twin([path = std::move(path)](FilePool& pool) { return pool.GetFileStorageForWrite(path); });
+    return PathTwin(std::move(path), &FilePool::GetFileStorageForWrite);
   }
   Task<std::unique_ptr<FileStorageReader>> GetReaderAsync(std::filesystem::path path) {
-    return Twin([path = std::move(path)](FilePool& pool) { return pool.GetReader(path); });
+    return PathTwin(std::move(path), &FilePool::GetReader);
   }
   Task<std::unique_ptr<FileStorageWriter>> GetWriterAsync(std::filesystem::path path) {
-    return Twin([path = std::move(path)](FilePool& pool) { return pool.GetWriter(path); });
+    return PathTwin(std::move(path), &FilePool::GetWriter);
   }
   Task<std::unique_ptr<FileStorageStream>> GetFileStorageStreamAsync(std::filesystem::path path) {
-    return Twin([path = std::move(path)](FilePool& pool) { return pool.GetFileStorageStream(path); });
+    return PathTwin(std::move(path), &FilePool::GetFileStorageStream);
   }
   Task<void> LoadFileForCacheReadAsync(std::filesystem::path path) {
-    return Twin([path = std::move(path)](FilePool& pool) { pool.LoadFileForCacheRead(path); });
+    return PathTwin(std::move(path), &FilePool::LoadFileForCacheRead);
   }
   Task<Result> TryReleaseFileAsync(std::filesystem::path path,
                                    std::chrono::milliseconds delay = std::chrono::milliseconds::zero()) {
@@ -115,6 +116,14 @@ class FilePool : public std::enable_shared_from_this<FilePool> {
   auto Twin(F work) -> Task<std::invoke_result_t<F&, FilePool&>> {
     return RunOnPool([self = shared_from_this(), work = std::move(work)] { return work(*self); });
   }
+  /// The twin of a getter, whose path is checked at the call.
+  template <class R>
+  Task<R> PathTwin(std::filesystem::path path, R (FilePool::*getter)(const std::filesystem::path&)) {
+    CheckPath(path);
+    return Twin([path = std::move(path), getter](FilePool& pool) { return (pool.*getter)(path); });
+  }
+  /// ArgumentException for a path that no getter accepts.
+  static void CheckPath(const std::filesystem::path& path);
 
   std::shared_ptr<FileStorage> Acquire(const std::filesystem::path& path, FileAccess access, Holder holder);
   /// Counts one more holder of the pooled `storage`, when it is in `access` mode.

@@ -15,6 +15,7 @@
 #include <corvane/core/WorkerPool.h>
 #include <corvane/core/files/FilePool.h>
 #include <corvane/core/files/RegularFile.h>
+#include <corvane/core/streams/StreamChecks.h>
 
 namespace Corvane {
 
@@ -30,7 +31,7 @@ constexpr size_t kMaxTransfer = std::numeric_limits<int32_t>::max();
 }
 
 void CheckPosition(int64_t position, size_t count) {
-  if (position < 0) throw ArgumentOutOfRangeException("需要非负数。", "position");
+  if (position < 0) throw ArgumentOutOfRangeException(detail::kNegativeNumberMessage, "position");
   if (count > static_cast<uint64_t>(std::numeric_limits<int64_t>::max() - position)) {
     throw ArgumentOutOfRangeException("偏移量和长度超出范围。", "position");
   }
@@ -120,7 +121,7 @@ void FileStorage::Write(int64_t position, std::span<const uint8_t> buffer) {
   CheckPosition(position, buffer.size());
   std::shared_lock lock(m_ioMutex);
   ThrowIfDisposed();
-  if (m_access != FileAccess::Write) throw NotSupportedException("该流不允许写入。");
+  if (m_access != FileAccess::Write) throw NotSupportedException(detail::kStreamNotWritableMessage);
 
   size_t done = 0;
   while (done < buffer.size()) {
@@ -144,10 +145,10 @@ int64_t FileStorage::Length() const {
 }
 
 void FileStorage::SetLength(int64_t length) {
-  if (length < 0) throw ArgumentOutOfRangeException("需要非负数。", "length");
+  if (length < 0) throw ArgumentOutOfRangeException(detail::kNegativeNumberMessage, "length");
   std::shared_lock lock(m_ioMutex);
   ThrowIfDisposed();
-  if (m_access != FileAccess::Write) throw NotSupportedException("该流不允许写入。");
+  if (m_access != FileAccess::Write) throw NotSupportedException(detail::kStreamNotWritableMessage);
   int result = 0;
   do {
     result = ::ftruncate(m_fd, static_cast<off_t>(length));
