@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <csignal>
 #include <mutex>
 #include <thread>
@@ -256,6 +257,48 @@ TEST(Logger, LogAsyncWritesACopyOnThePool) {
   message = "changed";
   task.Get();
   EXPECT_EQ(logger.Entries(), (std::vector<Entry>{{LogType::Info, nullptr, "async", false}}));
+}
+
+TEST(Logger, LogAsyncKeepsASharedLoggerAliveUntilItsLineIsWritten) {
+  struct Gate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool writing = false;
+    bool open = false;
+  };
+  class GatedLogger : public LoggerBase {
+   public:
+    explicit GatedLogger(std::shared_ptr<Gate> gate) : m_gate(std::move(gate)) {}
+
+   protected:
+    void WriteLog(LogType, const void*, const std::string&, const std::exception_ptr&) override {
+      std::unique_lock lock(m_gate->mutex);
+      m_gate->writing = true;
+      m_gate->changed.notify_all();
+      m_gate->changed.wait(lock, [&] { return m_gate->open; });
+    }
+
+   private:
+    std::shared_ptr<Gate> m_gate;
+  };
+
+  auto gate = std::make_shared<Gate>();
+  auto logger = std::make_shared<GatedLogger>(gate);
+  std::weak_ptr<GatedLogger> weak = logger;
+  auto task = logger->LogAsync(LogType::Info, nullptr, "late", nullptr);
+  {
+    std::unique_lock lock(gate->mutex);
+    gate->changed.wait(lock, [&] { return gate->writing; });
+  }
+  logger.reset();
+  EXPECT_FALSE(weak.expired());
+  {
+    std::lock_guard lock(gate->mutex);
+    gate->open = true;
+    gate->changed.notify_all();
+  }
+  task.Get();
+  EXPECT_TRUE(WaitUntil([&] { return weak.expired(); }));
 }
 
 TEST(ConsoleLogger, ColoursWarningAndErrorLevelsOnlyOnATerminal) {
