@@ -141,6 +141,17 @@ TEST(BlockReader, TimeoutsOnBothSides) {
   EXPECT_THROW(reader.Read(buffer), TimeoutException);
 }
 
+TEST(BlockReader, ATimeoutOfMaxWaitsOnBothSides) {
+  TestReader reader;
+  reader.SetReadTimeout(std::chrono::milliseconds::max());
+  const auto block = Sequence(8);
+  Task<bool> input = RunOnPool([&] { return reader.Input(block); });
+  std::array<uint8_t, 8> buffer{};
+  EXPECT_EQ(reader.Read(buffer), 8);
+  EXPECT_EQ(buffer[7], 7);
+  EXPECT_TRUE(input.Get());
+}
+
 TEST(BlockReader, RefusesReadsWhenTheSubclassForbidsThem) {
   TestReader reader;
   reader.readable = false;

@@ -1,4 +1,6 @@
 #include <corvane/core/TypeBuilder.h>
+#include <corvane/core/queues/IntelligentConcurrentQueue.h>
+#include <corvane/core/queues/IntelligentDataQueue.h>
 #include <corvane/core/utility/ConsoleAction.h>
 #include <corvane/core/utility/CorvaneCoreUtility.h>
 #include <corvane/core/utility/DateExtensions.h>
@@ -11,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <deque>
 #include <map>
 #include <optional>
 #include <set>
@@ -34,15 +35,10 @@ void Describe(TypeBuilder<Mood>& type) {
 }
 
 // The least a queue needs for Clear.
-struct FakeQueue {
-  using value_type = int;
-  std::deque<int> Items;
-  bool TryDequeue(int& item) {
-    if (Items.empty()) return false;
-    item = Items.front();
-    Items.pop_front();
-    return true;
-  }
+struct SizedItem : IQueueData {
+  explicit SizedItem(int32_t size) : size(size) {}
+  int32_t Size() const override { return size; }
+  int32_t size;
 };
 
 std::vector<int32_t> Ints(const Value& value) {
@@ -231,17 +227,26 @@ TEST(SystemExtensions, ReadsEnumerationMemberAttributes) {
   EXPECT_EQ(GetAttribute<DescriptionAttribute>(static_cast<Mood>(9)), nullptr);
 }
 
-TEST(SystemExtensions, ClearsQueues) {
-  FakeQueue queue{{1, 2, 3}};
+TEST(SystemExtensions, ClearsTheFrameworksQueues) {
+  IntelligentConcurrentQueue<int> counted(10);
+  for (int item : {1, 2, 3}) counted.Enqueue(item);
   std::vector<int> seen;
-  Clear(queue, [&](int item) { seen.push_back(item); });
+  Clear(counted, [&](int item) { seen.push_back(item); });
   EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
-  queue.Items = {4};
-  Clear(queue, std::function<void(int)>());
-  EXPECT_TRUE(queue.Items.empty());
-  queue.Items = {5};
-  Clear(queue);
-  EXPECT_TRUE(queue.Items.empty());
+  counted.Enqueue(4);
+  Clear(counted, std::function<void(int)>());
+  EXPECT_EQ(counted.Count(), 0);
+  counted.Enqueue(5);
+  Clear(counted);
+  EXPECT_EQ(counted.Count(), 0);
+
+  IntelligentDataQueue<std::shared_ptr<SizedItem>> sized(100);
+  sized.Enqueue(std::make_shared<SizedItem>(30));
+  sized.Enqueue(std::make_shared<SizedItem>(40));
+  int32_t total = 0;
+  Clear(sized, [&](const std::shared_ptr<SizedItem>& item) { total += item->Size(); });
+  EXPECT_EQ(total, 70);
+  EXPECT_EQ(sized.ActualSize(), 0);
 }
 
 TEST(SystemExtensions, GmtStringIsUtcWithEnglishNames) {

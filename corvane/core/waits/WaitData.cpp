@@ -2,22 +2,10 @@
 
 #include <corvane/core/BlockingScope.h>
 
-#include <algorithm>
-
 #include <corvane/core/WorkerPool.h>
+#include <corvane/core/waits/BoundedWait.h>
 
 namespace Corvane {
-
-namespace {
-
-// Longer waits are cut to this, so that adding them to the clock cannot overflow.
-constexpr std::chrono::milliseconds kLongestWait = std::chrono::hours(24 * 365);
-
-std::chrono::milliseconds Bounded(std::chrono::milliseconds timeout) {
-  return std::clamp(timeout, std::chrono::milliseconds::zero(), kLongestWait);
-}
-
-}  // namespace
 
 WaitDataBase::~WaitDataBase() {
   EndRegistration();
@@ -96,8 +84,8 @@ WaitDataStatus WaitDataBase::WaitFor(std::chrono::milliseconds timeout) {
   if (DelayModel()) return PollFor(*m_signal, Round(), timeout);
   Signal& signal = *m_signal;
   std::unique_lock lock(signal.Mutex);
-  const bool woken =
-      signal.Woken.wait_for(lock, Bounded(timeout), [&] { return signal.Signalled || IsDisposedLocked(); });
+  const bool woken = signal.Woken.wait_for(lock, BoundedWait(timeout),
+                                           [&] { return signal.Signalled || IsDisposedLocked(); });
   if (!woken) return signal.Status = WaitDataStatus::Overtime;
   signal.Signalled = false;
   return signal.Status;
@@ -105,7 +93,7 @@ WaitDataStatus WaitDataBase::WaitFor(std::chrono::milliseconds timeout) {
 
 WaitDataStatus WaitDataBase::PollFor(Signal& signal, uint64_t round, std::chrono::milliseconds timeout) {
   const double looks =
-      static_cast<double>(Bounded(timeout).count()) / static_cast<double>(kDelayPeriod.count());
+      static_cast<double>(BoundedWait(timeout).count()) / static_cast<double>(kDelayPeriod.count());
   std::unique_lock lock(signal.Mutex);
   auto ended = [&] { return signal.Status == WaitDataStatus::Disposed || signal.Round != round; };
   for (int64_t look = 0; static_cast<double>(look) < looks; ++look) {
