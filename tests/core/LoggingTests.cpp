@@ -6,6 +6,7 @@
 #include <corvane/core/logging/LogLine.h>
 #include <corvane/core/logging/LoggerExtensions.h>
 #include <corvane/core/logging/LoggerGroupOf.h>
+#include <corvane/core/reflection/TypeName.h>
 
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -399,6 +400,16 @@ TEST(FileLogger, AllFileLoggersShareTheFirstRoot) {
     ADD_FAILURE() << "a second root was accepted";
   } catch (const CorvaneException& e) {
     EXPECT_STREQ(e.what(), "FileLogger无法指向不同的根路径。");
+  }
+  struct AuditLogger : FileLogger {
+    explicit AuditLogger(const fs::path& rootPath) : FileLogger(rootPath, TypeDisplayName<AuditLogger>()) {}
+  };
+  EXPECT_NO_THROW(AuditLogger{root.Path()});
+  try {
+    AuditLogger other(root / "elsewhere");
+    ADD_FAILURE() << "a second root was accepted";
+  } catch (const CorvaneException& e) {
+    EXPECT_STREQ(e.what(), "AuditLogger无法指向不同的根路径。");
   }
 
   LoggerGroupOf group(console, file);

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <climits>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -85,6 +86,11 @@ struct SinglePlugin : PingPlugin, SingletonPluginAttribute {
   SinglePlugin() : PingPlugin("single", 0) {}
 };
 
+struct DescribedSinglePlugin : PingPlugin, SingletonPluginAttribute {
+  DescribedSinglePlugin() : PingPlugin("single", 0) {}
+  static void Describe(TypeBuilder<DescribedSinglePlugin>& type) { type.Namespace("Tests").Name("单例插件"); }
+};
+
 // Built by the container: `tag` comes from the caller, the manager is injected.
 struct InjectedPlugin : PluginBase, IPingPlugin {
   InjectedPlugin(int32_t tag, std::weak_ptr<IPluginsManager> manager)
@@ -137,7 +143,23 @@ struct Fixture {
   }
 };
 
+/// The message of the InvalidOperationException that `action` throws; empty when it throws none.
+std::string MessageOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const InvalidOperationException& e) {
+    return e.what();
+  }
+  return "";
+}
+
 }  // namespace PluginsTests
+
+namespace {
+struct HiddenSinglePlugin : PluginsTests::PingPlugin, SingletonPluginAttribute {
+  HiddenSinglePlugin() : PingPlugin("single", 0) {}
+};
+}  // namespace
 
 using namespace PluginsTests;
 
@@ -213,14 +235,23 @@ TEST(PluginsManager, RefusesASecondSingletonPluginButRunsAPlainOneTwice) {
     f.Manager->Add(std::make_shared<SinglePlugin>());
     FAIL();
   } catch (const InvalidOperationException& e) {
-    EXPECT_STREQ(e.what(), "插件PluginsTests::SinglePlugin不能重复使用。");
+    EXPECT_STREQ(e.what(), "插件SinglePlugin不能重复使用。");
   }
+  // A described plugin goes by its described name, unless it is added as a base.
+  f.Manager->Add(std::make_shared<DescribedSinglePlugin>());
+  EXPECT_EQ(MessageOf([&] { f.Manager->Add(std::make_shared<DescribedSinglePlugin>()); }),
+            "插件单例插件不能重复使用。");
+  std::shared_ptr<IPlugin> asBase = std::make_shared<DescribedSinglePlugin>();
+  EXPECT_EQ(MessageOf([&] { f.Manager->Add(asBase); }), "插件DescribedSinglePlugin不能重复使用。");
+  EXPECT_EQ(MessageOf([&] { f.Manager->Add(std::make_shared<HiddenSinglePlugin>()); }), "");
+  EXPECT_EQ(MessageOf([&] { f.Manager->Add(std::make_shared<HiddenSinglePlugin>()); }),
+            "插件HiddenSinglePlugin不能重复使用。");
   auto twice = std::make_shared<PingPlugin>("twice", 5);
   f.Manager->Add(twice);
   f.Manager->Add(twice);
-  EXPECT_EQ(f.Ping().Calls, (std::vector<std::string>{"twice", "twice", "single"}));
+  EXPECT_EQ(f.Ping().Calls, (std::vector<std::string>{"twice", "twice", "single", "single", "single"}));
   f.Manager->Remove(std::static_pointer_cast<IPlugin>(twice));
-  EXPECT_EQ(f.Ping().Calls, (std::vector<std::string>{"twice", "single"}));
+  EXPECT_EQ(f.Ping().Calls, (std::vector<std::string>{"twice", "single", "single", "single"}));
   EXPECT_THROW(f.Manager->Add(nullptr), ArgumentNullException);
 }
 

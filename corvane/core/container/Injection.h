@@ -340,8 +340,7 @@ std::shared_ptr<void> CreateRegistered(IContainer& container, const ConstructorA
 
 template <class T>
 std::string DescribedName() {
-  if constexpr (BuiltinDescription<T>::kBuiltin || HasStaticDescribe<T> || HasAdlDescribe<T> ||
-                std::is_enum_v<T>) {
+  if constexpr (HasDescription<T>) {
     return TypeOf<T>().FullName();
   } else {
     return CompilerTypeName(typeid(T));
