@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/ExceptionSupport.h"
 #include "core/FileTestSupport.h"
 
 using namespace Corvane;
@@ -38,16 +39,6 @@ std::string ReadAll(FileStorageReader& reader, size_t chunk = 4) {
 bool IsPooled(const FilePool& pool, const fs::path& path) {
   auto paths = pool.GetAllPaths();
   return std::find(paths.begin(), paths.end(), path.string()) != paths.end();
-}
-
-template <class E>
-std::string MessageOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const E& e) {
-    return e.what();
-  }
-  return "(nothing thrown)";
 }
 
 template <class E>

@@ -19,10 +19,12 @@
 #include <atomic>
 #include <condition_variable>
 #include <csignal>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "core/ExceptionSupport.h"
 #include "core/FileTestSupport.h"
 
 using namespace Corvane;
@@ -394,23 +396,15 @@ TEST(FileLogger, AllFileLoggersShareTheFirstRoot) {
   static TempFolder root;  // the process keeps this root for good
   auto console = std::make_shared<RecordingLogger>();
   auto file = std::make_shared<FileLogger>(root.Path());
-  EXPECT_NO_THROW(FileLogger{root.Path()});
-  try {
-    FileLogger other(root / "elsewhere");
-    ADD_FAILURE() << "a second root was accepted";
-  } catch (const CorvaneException& e) {
-    EXPECT_STREQ(e.what(), "FileLogger无法指向不同的根路径。");
-  }
   struct AuditLogger : FileLogger {
     explicit AuditLogger(const fs::path& rootPath) : FileLogger(rootPath, TypeDisplayName<AuditLogger>()) {}
   };
+  EXPECT_NO_THROW(FileLogger{root.Path()});
   EXPECT_NO_THROW(AuditLogger{root.Path()});
-  try {
-    AuditLogger other(root / "elsewhere");
-    ADD_FAILURE() << "a second root was accepted";
-  } catch (const CorvaneException& e) {
-    EXPECT_STREQ(e.what(), "AuditLogger无法指向不同的根路径。");
-  }
+  EXPECT_EQ(MessageOf<CorvaneException>([&] { FileLogger other(root / "elsewhere"); }),
+            "FileLogger无法指向不同的根路径。");
+  EXPECT_EQ(MessageOf<CorvaneException>([&] { AuditLogger other(root / "elsewhere"); }),
+            "AuditLogger无法指向不同的根路径。");
 
   LoggerGroupOf group(console, file);
   int source = 0;

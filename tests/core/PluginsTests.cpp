@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/ExceptionSupport.h"
+
 #include <atomic>
 #include <climits>
 #include <functional>
@@ -19,6 +21,7 @@
 #include <vector>
 
 using namespace Corvane;
+using Corvane::Testing::MessageOf;
 
 namespace PluginsTests {
 
@@ -143,16 +146,6 @@ struct Fixture {
   }
 };
 
-/// The message of the InvalidOperationException that `action` throws; empty when it throws none.
-std::string MessageOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const InvalidOperationException& e) {
-    return e.what();
-  }
-  return "";
-}
-
 }  // namespace PluginsTests
 
 namespace {
@@ -239,13 +232,18 @@ TEST(PluginsManager, RefusesASecondSingletonPluginButRunsAPlainOneTwice) {
   }
   // A described plugin goes by its described name, unless it is added as a base.
   f.Manager->Add(std::make_shared<DescribedSinglePlugin>());
-  EXPECT_EQ(MessageOf([&] { f.Manager->Add(std::make_shared<DescribedSinglePlugin>()); }),
+  EXPECT_EQ(MessageOf<InvalidOperationException>(
+                [&] { f.Manager->Add(std::make_shared<DescribedSinglePlugin>()); }),
             "插件单例插件不能重复使用。");
   std::shared_ptr<IPlugin> asBase = std::make_shared<DescribedSinglePlugin>();
-  EXPECT_EQ(MessageOf([&] { f.Manager->Add(asBase); }), "插件DescribedSinglePlugin不能重复使用。");
-  EXPECT_EQ(MessageOf([&] { f.Manager->Add(std::make_shared<HiddenSinglePlugin>()); }), "");
-  EXPECT_EQ(MessageOf([&] { f.Manager->Add(std::make_shared<HiddenSinglePlugin>()); }),
-            "插件HiddenSinglePlugin不能重复使用。");
+  EXPECT_EQ(MessageOf<InvalidOperationException>([&] { f.Manager->Add(asBase); }),
+            "插件DescribedSinglePlugin不能重复使用。");
+  EXPECT_EQ(
+      MessageOf<InvalidOperationException>([&] { f.Manager->Add(std::make_shared<HiddenSinglePlugin>()); }),
+      "(nothing thrown)");
+  EXPECT_EQ(
+      MessageOf<InvalidOperationException>([&] { f.Manager->Add(std::make_shared<HiddenSinglePlugin>()); }),
+      "插件HiddenSinglePlugin不能重复使用。");
   auto twice = std::make_shared<PingPlugin>("twice", 5);
   f.Manager->Add(twice);
   f.Manager->Add(twice);
