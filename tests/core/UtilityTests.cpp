@@ -290,15 +290,17 @@ TEST(SequenceIDGenerator, RefusesWorkerIdsOutOfRange) {
 }
 
 // Every generator of the process shares one sequence, so generators with the same worker id on
-// several threads never repeat an id, and one millisecond never holds more than 1024 of them.
+// several threads never repeat an id, and one millisecond never holds more than 1024 of them. Each
+// generator keeps its own worker id.
 TEST(SequenceIDGenerator, IdsAreUniqueAcrossGeneratorsAndThreads) {
   constexpr int kThreads = 4;
   constexpr int kPerThread = 5000;
+  constexpr auto WorkerOf = [](int thread) -> int64_t { return thread % 2 == 0 ? 4 : 9; };
   std::vector<std::vector<int64_t>> ids(kThreads);
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
-    threads.emplace_back([&ids, t] {
-      SequenceIDGenerator generator(4);
+    threads.emplace_back([&ids, WorkerOf, t] {
+      SequenceIDGenerator generator(WorkerOf(t));
       for (int i = 0; i < kPerThread; ++i) ids[t].push_back(generator.NextID());
     });
   }
@@ -306,10 +308,11 @@ TEST(SequenceIDGenerator, IdsAreUniqueAcrossGeneratorsAndThreads) {
 
   std::set<int64_t> all;
   std::map<int64_t, int> perMillisecond;
-  for (const auto& list : ids) {
+  for (int t = 0; t < kThreads; ++t) {
+    const auto& list = ids[t];
     for (int64_t id : list) {
       EXPECT_TRUE(all.insert(id).second);
-      EXPECT_EQ((id >> SequenceIDGenerator::WorkerIdShift) & 15, 4);
+      EXPECT_EQ((id >> SequenceIDGenerator::WorkerIdShift) & 15, WorkerOf(t));
       ++perMillisecond[id >> SequenceIDGenerator::TimestampLeftShift];
     }
     EXPECT_TRUE(std::is_sorted(list.begin(), list.end()));
