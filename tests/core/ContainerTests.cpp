@@ -321,6 +321,7 @@ TEST(Container, ConcurrentFirstResolvesBuildOneSingleton) {
 }
 
 TEST(Container, FailedSingletonIsTriedAgainAndCyclesAreReported) {
+  FailsOnce::Attempts = 0;  // so that the test may be repeated
   auto container = Container::Create();
   RegisterSingleton<FailsOnce>(*container);
   EXPECT_THROW(Resolve<FailsOnce>(*container), std::runtime_error);
