@@ -24,19 +24,6 @@ std::string KeyOf(const std::filesystem::path& path) {
   return std::filesystem::absolute(path).lexically_normal().string();
 }
 
-/// Refuses what the system would misread.
-void CheckGetterPath(const std::filesystem::path& path) {
-  if (path.empty()) throw ArgumentException(kEmptyPath, "path");
-  // The system would stop reading the name at the NUL and open another file.
-  if (path.native().find('\0') != std::string::npos) throw ArgumentException(kBadCharacters, "path");
-}
-
-/// The key of a path about to be opened.
-std::string CheckedKey(const std::filesystem::path& path) {
-  CheckGetterPath(path);
-  return KeyOf(path);
-}
-
 Result NotPooled(const std::string& key) {
   return Result(ResultCode::Success, StringResStore::GetDescription(CorvaneStatus::StreamNotFind, {key}));
 }
@@ -55,7 +42,9 @@ std::shared_ptr<FilePool> FilePool::Create(FilePoolOptions options) {
 }
 
 void FilePool::CheckPath(const std::filesystem::path& path) {
-  CheckGetterPath(path);
+  if (path.empty()) throw ArgumentException(kEmptyPath, "path");
+  // The system would stop reading the name at the NUL and open another file.
+  if (path.native().find('\0') != std::string::npos) throw ArgumentException(kBadCharacters, "path");
 }
 
 FilePool::FilePool(FilePoolOptions options) : m_options(options) {}
@@ -90,7 +79,8 @@ std::unique_ptr<FileStorageStream> FilePool::GetFileStorageStream(const std::fil
 
 std::shared_ptr<FileStorage> FilePool::Acquire(const std::filesystem::path& path, FileAccess access,
                                                Holder holder) {
-  std::string key = CheckedKey(path);
+  CheckPath(path);
+  std::string key = KeyOf(path);
   {
     std::lock_guard lock(m_mutex);
     if (auto pooled = FindLive(key)) return Share(pooled, access, holder);
@@ -122,7 +112,8 @@ std::shared_ptr<FileStorage> FilePool::FindLive(const std::string& key) {
 }
 
 void FilePool::LoadFileForCacheRead(const std::filesystem::path& path) {
-  std::string key = CheckedKey(path);
+  CheckPath(path);
+  std::string key = KeyOf(path);
   {
     std::lock_guard lock(m_mutex);
     if (auto pooled = FindLive(key)) {

@@ -149,7 +149,8 @@ class WaitData : public WaitDataBase {
     replaced = std::exchange(m_waitResult, std::move(waitResult));
   }
   /// Back to idle: status Default, record cleared, a pending wake-up dropped, the token
-  /// registration ended. False (and nothing changes) once disposed.
+  /// registration ended, a delay-mode wait in progress ended with Canceled. False (and nothing
+  /// changes) once disposed.
   bool Reset() {
     EndRegistration();
     [[maybe_unused]] T cleared;
