@@ -9,10 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <latch>
 #include <map>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -155,6 +158,9 @@ TEST(ConcurrentList, RejectsIndexesAndRangesOutsideTheList) {
       {"IndexOf from Count + 1", [&] { list.IndexOf(1, 4); }},
       {"LastIndexOf from Count", [&] { list.LastIndexOf(1, 3); }},
       {"FindLastIndex too long", [&] { list.FindLastIndex(1, 3, [](int) { return true; }); }},
+      {"LastIndexOf from the largest index", [&] { list.LastIndexOf(1, INT32_MAX); }},
+      {"FindLastIndex from the largest index",
+       [&] { list.FindLastIndex(INT32_MAX, [](int) { return true; }); }},
       {"negative capacity", [&] { ConcurrentList<int> bad(-1); }},
       {"capacity below count", [&] { list.SetCapacity(2); }},
       {"GetRange negative count", [&] { list.GetRange(0, -1); }},
@@ -205,6 +211,27 @@ TEST(ConcurrentList, AThrowingComparerBecomesAnInvalidOperationCarryingIt) {
       EXPECT_EQ(ExceptionMessage(e.Inner()), "bad compare");
     }
   }
+}
+
+TEST(ConcurrentList, AComparerThatIsNoOrderingNeverTakesTheSortOutsideTheList) {
+  std::vector<int> items(200, 5);
+  for (int i = 0; i < 50; ++i) items[static_cast<size_t>(i * 4)] = i;
+  ConcurrentList<int> list(items);
+  std::mt19937 random(7);
+  const std::vector<std::function<bool(int, int)>> comparers = {
+      [](int a, int b) { return a <= b; },
+      [](int, int) { return true; },
+      [&](int, int) { return random() % 2 == 0; },
+  };
+  for (const auto& comparer : comparers) list.Sort(comparer);
+  list.Sort(10, 100, [](int a, int b) { return a <= b; });
+  std::vector<int> sorted = Items(list);
+  std::sort(sorted.begin(), sorted.end());
+  std::sort(items.begin(), items.end());
+  EXPECT_EQ(sorted, items);
+
+  list.Sort();
+  EXPECT_EQ(Items(list), items);
 }
 
 TEST(ConcurrentList, AnEnumerationSeesTheItemsPresentWhenItStarted) {

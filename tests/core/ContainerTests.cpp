@@ -103,6 +103,14 @@ struct PropertyOnlyGadget : Gadget {
   }
 };
 
+// No Inject of their own: they take their base's.
+struct InheritingGadget : Gadget {
+  InheritingGadget() : Gadget(nullptr) {}
+};
+struct InheritingPropertyOnlyGadget : PropertyOnlyGadget {
+  InheritingPropertyOnlyGadget() : PropertyOnlyGadget(nullptr) {}
+};
+
 struct Counted {
   Counted() { ++Built; }
   static inline std::atomic<int> Built{0};
@@ -240,6 +248,15 @@ TEST(Container, RunsPropertyAndMethodInjectionsAsTheClassAsks) {
   EXPECT_EQ(propertyOnly->FromConstructor, nullptr);
   EXPECT_EQ(propertyOnly->FromSetter, loud);
   EXPECT_EQ(propertyOnly->Initialized, 0);
+
+  auto inheriting = Resolve<InheritingGadget>(*container);
+  EXPECT_EQ(inheriting->FromConstructor, nullptr);  // its own constructor, not the base's
+  EXPECT_EQ(inheriting->FromSetter, loud);
+  EXPECT_NE(inheriting->FromField, nullptr);
+  EXPECT_EQ(inheriting->Initialized, 1);
+  auto inheritingPropertyOnly = Resolve<InheritingPropertyOnlyGadget>(*container);
+  EXPECT_EQ(inheritingPropertyOnly->FromSetter, loud);
+  EXPECT_EQ(inheritingPropertyOnly->Initialized, 0);
 }
 
 TEST(Container, LifetimesHoldAcrossScopes) {
@@ -304,6 +321,7 @@ TEST(Container, ConcurrentFirstResolvesBuildOneSingleton) {
 }
 
 TEST(Container, FailedSingletonIsTriedAgainAndCyclesAreReported) {
+  FailsOnce::Attempts = 0;  // so that the test may be repeated
   auto container = Container::Create();
   RegisterSingleton<FailsOnce>(*container);
   EXPECT_THROW(Resolve<FailsOnce>(*container), std::runtime_error);

@@ -8,10 +8,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <future>
 #include <thread>
 #include <vector>
 
+#include "core/ExceptionSupport.h"
 #include "core/FileTestSupport.h"
 
 using namespace Corvane;
@@ -38,13 +42,13 @@ bool IsPooled(const FilePool& pool, const fs::path& path) {
 }
 
 template <class E>
-std::string MessageOf(const std::function<void()>& action) {
+bool Throws(const std::function<void()>& action) {
   try {
     action();
-  } catch (const E& e) {
-    return e.what();
+  } catch (const E&) {
+    return true;
   }
-  return "(nothing thrown)";
+  return false;
 }
 
 /// A readable in-memory stream for the digests.
@@ -150,6 +154,36 @@ TEST_F(FilePoolTest, RefusesPathsItCannotShare) {
             "文件‘" + (folder / "missing.txt").string() + "’不存在。");
   EXPECT_TRUE(pool->GetAllPaths().empty());
   EXPECT_EQ(MessageOf<ArgumentNullException>([] { FileStorageReader reader(nullptr); }), "fileStorage");
+}
+
+TEST_F(FilePoolTest, RefusesWhatIsNoRegularFileAtOnceAndStaysUsable) {
+  auto fifo = folder / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto regular = folder / "regular.txt";
+  WriteText(regular, "ok");
+  auto refusals = std::async(std::launch::async, [&] {
+    int refused = 0;
+    for (const fs::path& path : {fifo, fs::path("/dev/zero")}) {
+      refused += Throws<fs::filesystem_error>([&] { pool->GetReader(path); });
+      refused += Throws<fs::filesystem_error>([&] { pool->GetWriter(path); });
+      refused += Throws<CorvaneException>([&] { pool->LoadFileForCacheRead(path); });
+      refused += !FileUtility::GetFileHash256(path).has_value();
+    }
+    return refused;
+  });
+  auto use = std::async(std::launch::async, [&] {
+    auto reader = pool->GetReader(regular);
+    return ReadAll(*reader);
+  });
+  if (refusals.wait_for(10s) != std::future_status::ready || use.wait_for(10s) != std::future_status::ready) {
+    // The thread stuck in open() cannot be released, so end here rather than hang.
+    std::fprintf(stderr, "opening a FIFO blocked the file pool\n");
+    std::_Exit(1);
+  }
+  EXPECT_EQ(refusals.get(), 8);
+  EXPECT_EQ(use.get(), "ok");
+  EXPECT_TRUE(pool->GetAllPaths().empty());
+  EXPECT_THROW(FileUtility::GetFileMD5(fifo), fs::filesystem_error);
 }
 
 TEST_F(FilePoolTest, ReadersStopAtTheEndAndWritersOverwriteInPlace) {
@@ -258,13 +292,18 @@ TEST_F(FilePoolTest, EachViewReleasesItsOwnStorageOnce) {
   first.reset();
   EXPECT_EQ(pool->GetReferenceCount(path), 1);
 
-  // The path is forced closed under `second`; a new holder opens it afresh.
-  EXPECT_EQ(pool->TryReleaseFile(path).Message(), "流成功释放。");
+  // A bare release cannot close the file under `second`.
+  EXPECT_EQ(pool->TryReleaseFile(path).ResultCode(), ResultCode::Error);
+  EXPECT_EQ(pool->GetReferenceCount(path), 1);
+
+  // Once the file is replaced, a new holder opens it afresh; the stale view releases only its own.
+  WriteText(folder / "fresh.txt", "fresh");
+  fs::rename(folder / "fresh.txt", path);
   auto third = pool->GetWriter(path);
   second->Dispose();
   EXPECT_EQ(pool->GetReferenceCount(path), 1);
-  third->Write(Bytes("V"));
-  EXPECT_EQ(ReadText(path), "Views");
+  third->Write(Bytes("F"));
+  EXPECT_EQ(ReadText(path), "Fresh");
 
   // A bare reference adopted by a view is given back with it.
   auto storage = pool->GetFileStorageForWrite(path);
@@ -359,6 +398,29 @@ TEST(FilePoolSweep, TakesBareAndCachedReferencesButNeverAViews) {
   EXPECT_EQ(ReadAll(*reader), "data");
 }
 
+TEST(FilePoolSweep, ABareReleaseAfterTheSweepTookItsReferenceLeavesTheViewsFileOpen) {
+  TempFolder folder;
+  auto pool = FilePool::Create({.SweepInterval = 5ms, .AccessTimeout = 0ms});
+  auto path = folder / "held.txt";
+  WriteText(path, "held");
+  auto reader = pool->GetReader(path);
+  auto bare = pool->GetFileStorageForRead(path);
+  ASSERT_TRUE(WaitUntil([&] { return pool->GetReferenceCount(path) == 1; }));
+
+  // The bare holder releases as it should, after the sweep already took its reference.
+  EXPECT_EQ(bare->TryReleaseFile().ResultCode(), ResultCode::Error);
+  EXPECT_EQ(pool->TryReleaseFile(path).ResultCode(), ResultCode::Error);
+  EXPECT_EQ(ReadAll(*reader), "held");
+
+  // A view adopting a swept reference gets one of its own, so the first view cannot close it.
+  FileStorageReader adopted(bare);
+  EXPECT_EQ(pool->GetReferenceCount(path), 2);
+  reader->Dispose();
+  EXPECT_EQ(ReadAll(adopted), "held");
+  adopted.Dispose();
+  EXPECT_FALSE(IsPooled(*pool, path));
+}
+
 TEST(FilePoolConcurrency, HoldersComingAndGoingNeverGetAClosedStorage) {
   TempFolder folder;
   auto pool = FilePool::Create();
@@ -399,6 +461,49 @@ TEST(FilePoolLifetime, TwinsRunOnThePoolAndADroppedPoolClosesItsFiles) {
   std::vector<uint8_t> buffer(4);
   EXPECT_THROW(reader->Read(buffer), ObjectDisposedException);
   EXPECT_EQ(storage->TryReleaseFile().ResultCode(), ResultCode::Success);
+}
+
+TEST(FilePoolLifetime, TwinsRefuseBadArgumentsAtTheCall) {
+  TempFolder folder;
+  auto pool = FilePool::Create();
+  std::string withNul = (folder / "a").string() + std::string(1, '\0');
+  for (const fs::path& path : {fs::path(), fs::path(withNul)}) {
+    EXPECT_THROW(pool->GetFileStorageForReadAsync(path), ArgumentException);
+    EXPECT_THROW(pool->GetFileStorageForWriteAsync(path), ArgumentException);
+    EXPECT_THROW(pool->GetReaderAsync(path), ArgumentException);
+    EXPECT_THROW(pool->GetWriterAsync(path), ArgumentException);
+    EXPECT_THROW(pool->GetFileStorageStreamAsync(path), ArgumentException);
+    EXPECT_THROW(pool->LoadFileForCacheReadAsync(path), ArgumentException);
+  }
+
+  auto path = folder / "views.bin";
+  auto writer = pool->GetWriter(path);
+  auto stream = pool->GetFileStorageStream(path);
+  EXPECT_THROW(stream->SeekAsync(-1, SeekOrigin::Begin), ArgumentOutOfRangeException);
+  EXPECT_THROW(stream->SeekAsync(-1, SeekOrigin::Current), ArgumentOutOfRangeException);
+  EXPECT_THROW(stream->SetLengthAsync(-1), ArgumentOutOfRangeException);
+  EXPECT_EQ(stream->SeekAsync(4, SeekOrigin::Begin).Get(), 4);
+  stream->Dispose();
+  writer->Dispose();
+  EXPECT_THROW(stream->SeekAsync(0, SeekOrigin::End), ObjectDisposedException);
+  EXPECT_THROW(stream->SetLengthAsync(0), ObjectDisposedException);
+  EXPECT_THROW(writer->SeekToEndAsync(), ObjectDisposedException);
+}
+
+TEST(FileUtility, TwinsRefuseBadArgumentsAtTheCall) {
+  TempFolder folder;
+  EXPECT_THROW(FileUtility::GetRelativePathAsync("", "/a"), ArgumentNullException);
+  EXPECT_THROW(FileUtility::GetRelativePathAsync("/a", ""), ArgumentNullException);
+  EXPECT_THROW(FileUtility::GetRelativePathAsync("a/b", "/a"), FormatException);
+  EXPECT_EQ(FileUtility::GetRelativePathAsync("/a/b", "/a/c").Get(), "../c");
+  EXPECT_THROW(FileUtility::GetStreamMD5Async(nullptr), ArgumentNullException);
+  EXPECT_THROW(FileUtility::GetStreamHash256Async(nullptr), ArgumentNullException);
+  EXPECT_THROW(FileUtility::GetStreamHashAsync(nullptr, HashAlgorithm::SHA1), ArgumentNullException);
+  fs::create_directories(folder / "source" / "sub");
+  EXPECT_THROW(DirectoryUtility::CopyDirectoryAsync(folder / "source", folder / "source" / "sub"),
+               ArgumentException);
+  EXPECT_THROW(DirectoryUtility::CopyDirectoryAsync(folder / "missing", folder / "copy"),
+               fs::filesystem_error);
 }
 
 TEST(FileUtility, DuplicateNamesTakeTheFirstFreeNumber) {
@@ -465,6 +570,9 @@ TEST(FileUtility, RelativePaths) {
       {"http://host/a/b", "http://host/a/c%20d", "c d"},
       {"http://host/a/", "http://other/a/c", "http://other/a/c"},
       {"http://host/a/", "/a/c", "/a/c"},
+      {"file:///a/b", "file:///a/c%20d/e.txt", "../c d/e.txt"},
+      {"/a/b", "file:///a/b/x%20y.txt", "x y.txt"},
+      {"file:///a/b%20c", "/a/b c/d%20e.txt", "d%20e.txt"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FileUtility::GetRelativePath(c.relativeTo, c.path), c.expected)

@@ -6,19 +6,25 @@
 #include <corvane/core/logging/LogLine.h>
 #include <corvane/core/logging/LoggerExtensions.h>
 #include <corvane/core/logging/LoggerGroupOf.h>
+#include <corvane/core/reflection/TypeName.h>
 
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <csignal>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "core/ExceptionSupport.h"
 #include "core/FileTestSupport.h"
 
 using namespace Corvane;
@@ -87,6 +93,28 @@ std::string AfterTime(const std::string& line) {
   }
   return line.substr(shape.size(), line.size() - shape.size() - 1);
 }
+
+/// Makes writes past `bytes` fail with EFBIG while it lives.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(size_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &m_saved);
+    m_savedAction = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = m_saved;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &m_saved);
+    std::signal(SIGXFSZ, m_savedAction);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit m_saved{};
+  void (*m_savedAction)(int) = SIG_DFL;
+};
 
 }  // namespace
 
@@ -234,6 +262,48 @@ TEST(Logger, LogAsyncWritesACopyOnThePool) {
   EXPECT_EQ(logger.Entries(), (std::vector<Entry>{{LogType::Info, nullptr, "async", false}}));
 }
 
+TEST(Logger, LogAsyncKeepsASharedLoggerAliveUntilItsLineIsWritten) {
+  struct Gate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool writing = false;
+    bool open = false;
+  };
+  class GatedLogger : public LoggerBase {
+   public:
+    explicit GatedLogger(std::shared_ptr<Gate> gate) : m_gate(std::move(gate)) {}
+
+   protected:
+    void WriteLog(LogType, const void*, const std::string&, const std::exception_ptr&) override {
+      std::unique_lock lock(m_gate->mutex);
+      m_gate->writing = true;
+      m_gate->changed.notify_all();
+      m_gate->changed.wait(lock, [&] { return m_gate->open; });
+    }
+
+   private:
+    std::shared_ptr<Gate> m_gate;
+  };
+
+  auto gate = std::make_shared<Gate>();
+  auto logger = std::make_shared<GatedLogger>(gate);
+  std::weak_ptr<GatedLogger> weak = logger;
+  auto task = logger->LogAsync(LogType::Info, nullptr, "late", nullptr);
+  {
+    std::unique_lock lock(gate->mutex);
+    gate->changed.wait(lock, [&] { return gate->writing; });
+  }
+  logger.reset();
+  EXPECT_FALSE(weak.expired());
+  {
+    std::lock_guard lock(gate->mutex);
+    gate->open = true;
+    gate->changed.notify_all();
+  }
+  task.Get();
+  EXPECT_TRUE(WaitUntil([&] { return weak.expired(); }));
+}
+
 TEST(ConsoleLogger, ColoursWarningAndErrorLevelsOnlyOnATerminal) {
   int master = ::posix_openpt(O_RDWR | O_NOCTTY);
   if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) GTEST_SKIP() << "no terminal";
@@ -297,8 +367,10 @@ TEST(LogFileWriter, AFailedLineIsLostAndTheNextStartsANewFile) {
   auto day = folder / "logs" / Today();
   LogFileWriter writer(folder / "logs", pool);
   writer.Print("first\n");
-  pool->TryReleaseFile(day / "0000.log");  // closes the file under the writer
-  writer.Print("lost\n");
+  {
+    FileSizeLimit limit(ReadText(day / "0000.log").size());  // the next write fails
+    writer.Print("lost\n");
+  }
   writer.Print("third\n");
   EXPECT_EQ(ReadText(day / "0000.log"), "first\n");
   EXPECT_EQ(ReadText(day / "0001.log"), "third\n");
@@ -324,13 +396,15 @@ TEST(FileLogger, AllFileLoggersShareTheFirstRoot) {
   static TempFolder root;  // the process keeps this root for good
   auto console = std::make_shared<RecordingLogger>();
   auto file = std::make_shared<FileLogger>(root.Path());
+  struct AuditLogger : FileLogger {
+    explicit AuditLogger(const fs::path& rootPath) : FileLogger(rootPath, TypeDisplayName<AuditLogger>()) {}
+  };
   EXPECT_NO_THROW(FileLogger{root.Path()});
-  try {
-    FileLogger other(root / "elsewhere");
-    ADD_FAILURE() << "a second root was accepted";
-  } catch (const CorvaneException& e) {
-    EXPECT_STREQ(e.what(), "FileLogger无法指向不同的根路径。");
-  }
+  EXPECT_NO_THROW(AuditLogger{root.Path()});
+  EXPECT_EQ(MessageOf<CorvaneException>([&] { FileLogger other(root / "elsewhere"); }),
+            "FileLogger无法指向不同的根路径。");
+  EXPECT_EQ(MessageOf<CorvaneException>([&] { AuditLogger other(root / "elsewhere"); }),
+            "AuditLogger无法指向不同的根路径。");
 
   LoggerGroupOf group(console, file);
   int source = 0;

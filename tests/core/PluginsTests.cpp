@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include "core/ExceptionSupport.h"
+
 #include <atomic>
 #include <climits>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -18,6 +21,7 @@
 #include <vector>
 
 using namespace Corvane;
+using Corvane::Testing::MessageOf;
 
 namespace PluginsTests {
 
@@ -85,6 +89,11 @@ struct SinglePlugin : PingPlugin, SingletonPluginAttribute {
   SinglePlugin() : PingPlugin("single", 0) {}
 };
 
+struct DescribedSinglePlugin : PingPlugin, SingletonPluginAttribute {
+  DescribedSinglePlugin() : PingPlugin("single", 0) {}
+  static void Describe(TypeBuilder<DescribedSinglePlugin>& type) { type.Namespace("Tests").Name("单例插件"); }
+};
+
 // Built by the container: `tag` comes from the caller, the manager is injected.
 struct InjectedPlugin : PluginBase, IPingPlugin {
   InjectedPlugin(int32_t tag, std::weak_ptr<IPluginsManager> manager)
@@ -138,6 +147,12 @@ struct Fixture {
 };
 
 }  // namespace PluginsTests
+
+namespace {
+struct HiddenSinglePlugin : PluginsTests::PingPlugin, SingletonPluginAttribute {
+  HiddenSinglePlugin() : PingPlugin("single", 0) {}
+};
+}  // namespace
 
 using namespace PluginsTests;
 
@@ -213,14 +228,28 @@ TEST(PluginsManager, RefusesASecondSingletonPluginButRunsAPlainOneTwice) {
     f.Manager->Add(std::make_shared<SinglePlugin>());
     FAIL();
   } catch (const InvalidOperationException& e) {
-    EXPECT_STREQ(e.what(), "插件PluginsTests::SinglePlugin不能重复使用。");
+    EXPECT_STREQ(e.what(), "插件SinglePlugin不能重复使用。");
   }
+  // A described plugin goes by its described name, unless it is added as a base.
+  f.Manager->Add(std::make_shared<DescribedSinglePlugin>());
+  EXPECT_EQ(MessageOf<InvalidOperationException>(
+                [&] { f.Manager->Add(std::make_shared<DescribedSinglePlugin>()); }),
+            "插件单例插件不能重复使用。");
+  std::shared_ptr<IPlugin> asBase = std::make_shared<DescribedSinglePlugin>();
+  EXPECT_EQ(MessageOf<InvalidOperationException>([&] { f.Manager->Add(asBase); }),
+            "插件DescribedSinglePlugin不能重复使用。");
+  EXPECT_EQ(
+      MessageOf<InvalidOperationException>([&] { f.Manager->Add(std::make_shared<HiddenSinglePlugin>()); }),
+      "(nothing thrown)");
+  EXPECT_EQ(
+      MessageOf<InvalidOperationException>([&] { f.Manager->Add(std::make_shared<HiddenSinglePlugin>()); }),
+      "插件HiddenSinglePlugin不能重复使用。");
   auto twice = std::make_shared<PingPlugin>("twice", 5);
   f.Manager->Add(twice);
   f.Manager->Add(twice);
-  EXPECT_EQ(f.Ping().Calls, (std::vector<std::string>{"twice", "twice", "single"}));
+  EXPECT_EQ(f.Ping().Calls, (std::vector<std::string>{"twice", "twice", "single", "single", "single"}));
   f.Manager->Remove(std::static_pointer_cast<IPlugin>(twice));
-  EXPECT_EQ(f.Ping().Calls, (std::vector<std::string>{"twice", "single"}));
+  EXPECT_EQ(f.Ping().Calls, (std::vector<std::string>{"twice", "single", "single", "single"}));
   EXPECT_THROW(f.Manager->Add(nullptr), ArgumentNullException);
 }
 

@@ -114,6 +114,35 @@ TEST(IntelligentDataQueue, OverflowWaitEndsAtTheTimeoutOrWhenRoomIsMade) {
   EXPECT_EQ(reports.Take(), std::vector<bool>{true});
 }
 
+TEST(IntelligentDataQueue, ATimeoutOfMaxWaitsForRoom) {
+  Queue queue(10);
+  queue.Enqueue(Item(10));
+  queue.SetTimeout(std::chrono::milliseconds::max());
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool reportedFull = false;
+  queue.SetOnQueueChanged([&](bool free) {
+    std::lock_guard lock(mutex);
+    reportedFull = reportedFull || !free;
+    changed.notify_all();
+  });
+  Task<void> producer = RunOnPool([&] { queue.Enqueue(Item(1, 2)); });
+  {
+    // The producer reports full just before its overflow wait.
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, kPatience, [&] { return reportedFull; }));
+  }
+  std::this_thread::sleep_for(50ms);  // room for a wait that ends at once to show
+  EXPECT_FALSE(producer.IsCompleted());
+  EXPECT_EQ(queue.Count(), 1u);
+
+  Item item;
+  ASSERT_TRUE(queue.TryDequeue(item));
+  ASSERT_TRUE(producer.WaitFor(kPatience));
+  ASSERT_TRUE(queue.TryDequeue(item));
+  EXPECT_EQ(item.id, 2);
+}
+
 TEST(IntelligentDataQueue, ClearPeekAndDequeueOnEmpty) {
   Queue queue(100);
   Item item(7, 7);

@@ -141,6 +141,17 @@ TEST(BlockReader, TimeoutsOnBothSides) {
   EXPECT_THROW(reader.Read(buffer), TimeoutException);
 }
 
+TEST(BlockReader, ATimeoutOfMaxWaitsOnBothSides) {
+  TestReader reader;
+  reader.SetReadTimeout(std::chrono::milliseconds::max());
+  const auto block = Sequence(8);
+  Task<bool> input = RunOnPool([&] { return reader.Input(block); });
+  std::array<uint8_t, 8> buffer{};
+  EXPECT_EQ(reader.Read(buffer), 8);
+  EXPECT_EQ(buffer[7], 7);
+  EXPECT_TRUE(input.Get());
+}
+
 TEST(BlockReader, RefusesReadsWhenTheSubclassForbidsThem) {
   TestReader reader;
   reader.readable = false;
@@ -223,8 +234,9 @@ TEST(BlockReadStream, IsNotSeekable) {
   EXPECT_THROW(stream.SetPosition(0), NotSupportedException);
   EXPECT_THROW(stream.Seek(0, SeekOrigin::Begin), NotSupportedException);
   EXPECT_THROW(stream.SetLength(0), NotSupportedException);
-  EXPECT_THROW(stream.SeekAsync(0, SeekOrigin::End).Get(), NotSupportedException);
-  EXPECT_THROW(stream.SetLengthAsync(1).Get(), NotSupportedException);
+  // The twins refuse at the call: no task is started that could outlive the stream.
+  EXPECT_THROW(stream.SeekAsync(0, SeekOrigin::End), NotSupportedException);
+  EXPECT_THROW(stream.SetLengthAsync(1), NotSupportedException);
 }
 
 TEST(BlockReadStream, DisposeActsOnceAndWakesBothSides) {
@@ -267,4 +279,17 @@ TEST(WrapStream, ForwardsEverythingButClosing) {
   std::array<uint8_t, 8> buffer{};
   inner.SetPosition(0);
   EXPECT_EQ(inner.Read(buffer), 3);
+}
+
+TEST(WrapStream, TwinsRefuseWhatTheStreamCannotDoAtTheCall) {
+  TestStream unseekable;
+  WrapStream overUnseekable(unseekable);
+  EXPECT_THROW(overUnseekable.SeekAsync(0, SeekOrigin::Begin), NotSupportedException);
+  EXPECT_THROW(overUnseekable.SetLengthAsync(0), NotSupportedException);
+
+  MemoryStream inner;
+  WrapStream wrap(inner);
+  EXPECT_THROW(wrap.SetLengthAsync(-1), ArgumentOutOfRangeException);
+  inner.Dispose();
+  EXPECT_THROW(wrap.SeekAsync(0, SeekOrigin::Begin), NotSupportedException);
 }

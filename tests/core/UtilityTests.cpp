@@ -1,4 +1,6 @@
 #include <corvane/core/TypeBuilder.h>
+#include <corvane/core/queues/IntelligentConcurrentQueue.h>
+#include <corvane/core/queues/IntelligentDataQueue.h>
 #include <corvane/core/utility/ConsoleAction.h>
 #include <corvane/core/utility/CorvaneCoreUtility.h>
 #include <corvane/core/utility/DateExtensions.h>
@@ -11,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <deque>
 #include <map>
 #include <optional>
 #include <set>
@@ -34,15 +35,10 @@ void Describe(TypeBuilder<Mood>& type) {
 }
 
 // The least a queue needs for Clear.
-struct FakeQueue {
-  using value_type = int;
-  std::deque<int> Items;
-  bool TryDequeue(int& item) {
-    if (Items.empty()) return false;
-    item = Items.front();
-    Items.pop_front();
-    return true;
-  }
+struct SizedItem : IQueueData {
+  explicit SizedItem(int32_t size) : size(size) {}
+  int32_t Size() const override { return size; }
+  int32_t size;
 };
 
 std::vector<int32_t> Ints(const Value& value) {
@@ -231,17 +227,26 @@ TEST(SystemExtensions, ReadsEnumerationMemberAttributes) {
   EXPECT_EQ(GetAttribute<DescriptionAttribute>(static_cast<Mood>(9)), nullptr);
 }
 
-TEST(SystemExtensions, ClearsQueues) {
-  FakeQueue queue{{1, 2, 3}};
+TEST(SystemExtensions, ClearsTheFrameworksQueues) {
+  IntelligentConcurrentQueue<int> counted(10);
+  for (int item : {1, 2, 3}) counted.Enqueue(item);
   std::vector<int> seen;
-  Clear(queue, [&](int item) { seen.push_back(item); });
+  Clear(counted, [&](int item) { seen.push_back(item); });
   EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
-  queue.Items = {4};
-  Clear(queue, std::function<void(int)>());
-  EXPECT_TRUE(queue.Items.empty());
-  queue.Items = {5};
-  Clear(queue);
-  EXPECT_TRUE(queue.Items.empty());
+  counted.Enqueue(4);
+  Clear(counted, std::function<void(int)>());
+  EXPECT_EQ(counted.Count(), 0);
+  counted.Enqueue(5);
+  Clear(counted);
+  EXPECT_EQ(counted.Count(), 0);
+
+  IntelligentDataQueue<std::shared_ptr<SizedItem>> sized(100);
+  sized.Enqueue(std::make_shared<SizedItem>(30));
+  sized.Enqueue(std::make_shared<SizedItem>(40));
+  int32_t total = 0;
+  Clear(sized, [&](const std::shared_ptr<SizedItem>& item) { total += item->Size(); });
+  EXPECT_EQ(total, 70);
+  EXPECT_EQ(sized.ActualSize(), 0);
 }
 
 TEST(SystemExtensions, GmtStringIsUtcWithEnglishNames) {
@@ -285,15 +290,17 @@ TEST(SequenceIDGenerator, RefusesWorkerIdsOutOfRange) {
 }
 
 // Every generator of the process shares one sequence, so generators with the same worker id on
-// several threads never repeat an id, and one millisecond never holds more than 1024 of them.
+// several threads never repeat an id, and one millisecond never holds more than 1024 of them. Each
+// generator keeps its own worker id.
 TEST(SequenceIDGenerator, IdsAreUniqueAcrossGeneratorsAndThreads) {
   constexpr int kThreads = 4;
   constexpr int kPerThread = 5000;
+  constexpr auto WorkerOf = [](int thread) -> int64_t { return thread % 2 == 0 ? 4 : 9; };
   std::vector<std::vector<int64_t>> ids(kThreads);
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
-    threads.emplace_back([&ids, t] {
-      SequenceIDGenerator generator(4);
+    threads.emplace_back([&ids, WorkerOf, t] {
+      SequenceIDGenerator generator(WorkerOf(t));
       for (int i = 0; i < kPerThread; ++i) ids[t].push_back(generator.NextID());
     });
   }
@@ -301,10 +308,11 @@ TEST(SequenceIDGenerator, IdsAreUniqueAcrossGeneratorsAndThreads) {
 
   std::set<int64_t> all;
   std::map<int64_t, int> perMillisecond;
-  for (const auto& list : ids) {
+  for (int t = 0; t < kThreads; ++t) {
+    const auto& list = ids[t];
     for (int64_t id : list) {
       EXPECT_TRUE(all.insert(id).second);
-      EXPECT_EQ((id >> SequenceIDGenerator::WorkerIdShift) & 15, 4);
+      EXPECT_EQ((id >> SequenceIDGenerator::WorkerIdShift) & 15, WorkerOf(t));
       ++perMillisecond[id >> SequenceIDGenerator::TimestampLeftShift];
     }
     EXPECT_TRUE(std::is_sorted(list.begin(), list.end()));
@@ -342,6 +350,14 @@ TEST(ConsoleAction, RunsCommandsByAnyAlias) {
   EXPECT_THROW(console.Add("go|S", "重复", [] {}), ArgumentException);
   EXPECT_FALSE(console.Run("go"));  // nothing of a refused order is added
   EXPECT_THROW(console.Add("x", "无动作", nullptr), ArgumentNullException);
+
+  // The twin adds at once and refuses at the call.
+  console.AddAsync("go", "出发", [&] { runs += 10; }).Get();
+  EXPECT_TRUE(console.Run("GO"));
+  EXPECT_EQ(runs, 13);
+  EXPECT_THROW(console.AddAsync("again|start", "重复", [] {}), ArgumentException);
+  EXPECT_THROW(console.AddAsync("y", "无动作", nullptr), ArgumentNullException);
+  EXPECT_FALSE(console.Run("again"));
 }
 
 TEST(ConsoleAction, PassesActionFailuresToTheHandler) {

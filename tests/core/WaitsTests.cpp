@@ -355,3 +355,48 @@ TEST(WaitData, WaitAsyncInEventModeCompletesOnTheCaller) {
   EXPECT_TRUE(task.IsCompleted());
   EXPECT_EQ(task.Get(), WaitDataStatus::SetRunning);
 }
+
+TEST(WaitData, DelayModeTaskNeverAnswersForTheNextUserOfItsWaiter) {
+  WaitHandlePool pool;
+  pool.SetDelayModel(true);
+  auto first = pool.GetWaitData(NewRequest());
+  auto abandoned = first->WaitAsync(kLong);
+  pool.Destroy(first);
+
+  auto second = pool.GetWaitData(NewRequest());
+  ASSERT_EQ(second, first);  // recycled
+  auto current = second->WaitAsync(kLong);
+  ASSERT_TRUE(pool.SetRun(NewReply(2)));
+  EXPECT_EQ(abandoned.Get(), WaitDataStatus::Canceled);
+  EXPECT_EQ(current.Get(), WaitDataStatus::SetRunning);
+  pool.Destroy(second);
+}
+
+TEST(WaitData, DelayModeTaskEndsWhenItsWaiterGoes) {
+  auto disposed = std::make_unique<WaitData<int>>();
+  disposed->SetDelayModel(true);
+  auto disposedTask = disposed->WaitAsync(kLong);
+  disposed->Dispose();
+  EXPECT_EQ(disposedTask.Get(), WaitDataStatus::Disposed);
+
+  auto destroyed = std::make_unique<WaitData<int>>();
+  destroyed->SetDelayModel(true);
+  auto destroyedTask = destroyed->WaitAsync(kLong);
+  destroyed.reset();
+  EXPECT_EQ(destroyedTask.Get(), WaitDataStatus::Disposed);
+}
+
+TEST(ValueWaitResult, IsAPlainValueRecord) {
+  WaitData<ValueWaitResult> waitData;
+  waitData.Set(ValueWaitResult("完成", 7, 1));
+  ASSERT_EQ(waitData.Wait(kLong), WaitDataStatus::SetRunning);
+  ValueWaitResult answer = waitData.WaitResult();
+  EXPECT_EQ(answer, ValueWaitResult("完成", 7, 1));
+  const IWaitResult& record = answer;
+  EXPECT_EQ(record.Message(), "完成");
+  EXPECT_EQ(record.Sign(), 7);
+  EXPECT_EQ(record.Status(), 1);
+  answer.SetSign(8);
+  EXPECT_NE(answer, waitData.WaitResult());
+  EXPECT_EQ(ValueWaitResult().Message(), std::nullopt);
+}

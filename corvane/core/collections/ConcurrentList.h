@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <mutex>
 #include <ranges>
 #include <span>
@@ -170,7 +171,7 @@ class ConcurrentList {
   /// Backward from `index` to 0.
   int32_t LastIndexOf(const T& item, int32_t index) const {
     std::lock_guard lock(m_mutex);
-    return LastIndexOfChecked(item, index, index + 1);
+    return LastIndexOfChecked(item, index, CountThrough(index));
   }
   /// Backward over the `count` items that end at `index`.
   int32_t LastIndexOf(const T& item, int32_t index, int32_t count) const {
@@ -226,7 +227,7 @@ class ConcurrentList {
   }
   template <class Predicate>
   int32_t FindLastIndex(int32_t startIndex, Predicate match) const {
-    return FindLastIndex(startIndex, startIndex + 1, match);
+    return FindLastIndex(startIndex, CountThrough(startIndex), match);
   }
   template <class Predicate>
   int32_t FindLastIndex(int32_t startIndex, int32_t count, Predicate match) const {
@@ -302,7 +303,8 @@ class ConcurrentList {
     std::reverse(At(index), At(index + count));
   }
   /// Sorts by `less`; equal items may change their order. A throwing comparer gives
-  /// InvalidOperationException.
+  /// InvalidOperationException; one that is no strict weak ordering leaves the items in some
+  /// order, but never makes the sort reach outside the list.
   template <class Less = std::less<>>
   void Sort(Less less = {}) {
     std::lock_guard lock(m_mutex);
@@ -356,6 +358,11 @@ class ConcurrentList {
     if (Size() - index < count) throw ArgumentException(detail::kListRangeText);
   }
   // A backward range of `count` items ending at `index`. An empty list admits only index -1.
+  /// The number of items from `index` back to 0. At the largest index, which the range check
+  /// refuses in any case, the sum would overflow.
+  static int32_t CountThrough(int32_t index) {
+    return index < std::numeric_limits<int32_t>::max() ? index + 1 : index;
+  }
   void CheckBackwardRange(int32_t index, int32_t count) const {
     if (Size() == 0 ? index != -1 : (index < 0 || index >= Size())) {
       throw ArgumentOutOfRangeException(detail::kListIndexText, "index");
@@ -438,7 +445,12 @@ class ConcurrentList {
   void SortLocked(int32_t index, int32_t count, Less& less) {
     CheckWritable();
     CallbackScope scope(*this);
-    Compare([&] { std::sort(At(index), At(index + count), less); });
+    // A heap sort moves only between positions it has bounded itself, whatever `less` answers;
+    // std::sort trusts the comparer and can run past the end of the range.
+    Compare([&] {
+      std::make_heap(At(index), At(index + count), less);
+      std::sort_heap(At(index), At(index + count), less);
+    });
   }
 
   mutable std::recursive_mutex m_mutex;

@@ -1,20 +1,8 @@
 #include <corvane/core/container/IContainer.h>
 
-#include <cxxabi.h>
-
-#include <cstdlib>
-
 namespace Corvane {
 
 namespace detail {
-
-std::string CompilerTypeName(std::type_index type) {
-  int status = 0;
-  char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-  std::string name = status == 0 && demangled != nullptr ? demangled : type.name();
-  std::free(demangled);
-  return name;
-}
 
 std::string ArgumentTypeText(size_t index) {
   return "无法将第" + std::to_string(index + 1) + "个参数转换为所需的类型。";

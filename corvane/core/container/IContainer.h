@@ -19,6 +19,7 @@
 #include <vector>
 
 #include <corvane/core/Exceptions.h>
+#include <corvane/core/reflection/TypeName.h>
 
 namespace Corvane {
 
@@ -36,9 +37,6 @@ template <class TFrom, class TTo>
 std::shared_ptr<void> CreateRegistered(IContainer& container, const ConstructorArguments& ps);
 template <class T>
 std::string DescribedName();
-
-/// The compiler's spelling of a type, for messages about types that have no description.
-std::string CompilerTypeName(std::type_index type);
 
 struct ServiceTypeEntry {
   std::type_index Index;

@@ -12,6 +12,11 @@
 //     }
 //   };
 //
+// A class without an Inject of its own takes its base's: the property and method injections and
+// the options given With(). Not the base's constructor, which builds a base: such a class is built
+// by its default constructor, unless it declares an Inject of its own (which then replaces the
+// base's whole declaration).
+//
 // A parameter receives, in this order: the explicit argument at its position; for a
 // std::shared_ptr<X> or std::weak_ptr<X>, the container's X (with the key and options of its
 // DependencyParamterInjectAttribute); for anything else, its declared default or its zero value.
@@ -181,6 +186,25 @@ concept HasInjection = requires(InjectionBuilder<T>& builder) {
   T::Inject(builder);
 };
 
+/// The class whose builder an Inject function takes.
+template <class F>
+struct InjectedClass {};
+template <class B>
+struct InjectedClass<void (*)(InjectionBuilder<B>&)> {
+  using Type = B;
+};
+template <class B>
+struct InjectedClass<void (*)(InjectionBuilder<B>&) noexcept> {
+  using Type = B;
+};
+
+/// A class that finds a base's Inject by name and has none of its own.
+template <class T>
+concept InheritsInjection = !HasInjection<T> && requires {
+  typename InjectedClass<decltype(&T::Inject)>::Type;
+}
+&&std::is_convertible_v<T*, typename InjectedClass<decltype(&T::Inject)>::Type*>;
+
 template <class T>
 const InjectionPlan<T>& PlanOf();
 
@@ -289,6 +313,19 @@ class InjectionBuilder {
 
 namespace detail {
 
+/// Takes over what a base's plan does to a T, all but its constructor.
+template <class T, class B>
+void Inherit(InjectionPlan<T>& plan, const InjectionPlan<B>& base) {
+  plan.Injections = base.Injections;
+  plan.ResolveNullIfNoRegistered = base.ResolveNullIfNoRegistered;
+  auto adopt = [](const std::vector<typename InjectionPlan<B>::Step>& steps, auto& into) {
+    for (const auto& step : steps)
+      into.push_back([step](T& object, IContainer& container) { step(object, container); });
+  };
+  adopt(base.Properties, plan.Properties);
+  adopt(base.Methods, plan.Methods);
+}
+
 template <class T>
 const InjectionPlan<T>& PlanOf() {
   static const InjectionPlan<T>* const plan = [] {
@@ -296,6 +333,8 @@ const InjectionPlan<T>& PlanOf() {
     if constexpr (HasInjection<T>) {
       InjectionBuilder<T> builder(*made);
       T::Inject(builder);
+    } else if constexpr (InheritsInjection<T>) {
+      Inherit(*made, PlanOf<typename InjectedClass<decltype(&T::Inject)>::Type>());
     }
     return made.release();  // Plans live for the process.
   }();
@@ -340,8 +379,7 @@ std::shared_ptr<void> CreateRegistered(IContainer& container, const ConstructorA
 
 template <class T>
 std::string DescribedName() {
-  if constexpr (BuiltinDescription<T>::kBuiltin || HasStaticDescribe<T> || HasAdlDescribe<T> ||
-                std::is_enum_v<T>) {
+  if constexpr (HasDescription<T>) {
     return TypeOf<T>().FullName();
   } else {
     return CompilerTypeName(typeid(T));

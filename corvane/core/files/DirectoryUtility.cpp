@@ -39,19 +39,24 @@ void CopyTree(const fs::path& source, const fs::path& dest) {
   for (const auto& folder : folders) CopyTree(folder, dest / folder.filename());
 }
 
-}  // namespace
-
-void DirectoryUtility::CopyDirectory(const fs::path& sourceFolder, const fs::path& destFolder) {
+/// The resolved source and destination of a copy, once the destination is known to lie outside.
+std::pair<fs::path, fs::path> CheckedFolders(const fs::path& sourceFolder, const fs::path& destFolder) {
   fs::path source = fs::canonical(sourceFolder);
   fs::path dest = ResolvedFolder(destFolder);
   if (IsInside(dest, source)) throw ArgumentException("目标文件夹不能位于源文件夹之内。", "destFolder");
+  return {std::move(source), std::move(dest)};
+}
+
+}  // namespace
+
+void DirectoryUtility::CopyDirectory(const fs::path& sourceFolder, const fs::path& destFolder) {
+  auto [source, dest] = CheckedFolders(sourceFolder, destFolder);
   CopyTree(source, dest);
 }
 
 Task<void> DirectoryUtility::CopyDirectoryAsync(fs::path sourceFolder, fs::path destFolder) {
-  return RunOnPool([sourceFolder = std::move(sourceFolder), destFolder = std::move(destFolder)] {
-    CopyDirectory(sourceFolder, destFolder);
-  });
+  auto [source, dest] = CheckedFolders(sourceFolder, destFolder);
+  return RunOnPool([source = std::move(source), dest = std::move(dest)] { CopyTree(source, dest); });
 }
 
 std::vector<std::string> DirectoryUtility::GetDirectories(const fs::path& sourceFolder) {

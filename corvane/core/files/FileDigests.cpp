@@ -10,8 +10,10 @@
 #include <memory>
 #include <system_error>
 
+#include <corvane/core/Exceptions.h>
 #include <corvane/core/WorkerPool.h>
 #include <corvane/core/files/FileUtility.h>
+#include <corvane/core/files/RegularFile.h>
 
 namespace Corvane {
 
@@ -76,17 +78,8 @@ std::optional<std::string> DigestStream(Stream& stream, HashAlgorithm algorithm)
 class ReadOnlyFile {
  public:
   explicit ReadOnlyFile(const std::filesystem::path& path) {
-    do {
-      m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (m_fd < 0 && errno == EINTR);
-    int failure = m_fd < 0 ? errno : 0;
     struct stat status {};
-    if (failure == 0 && ::fstat(m_fd, &status) != 0) failure = errno;
-    if (failure == 0 && S_ISDIR(status.st_mode)) failure = EISDIR;
-    if (failure != 0) {
-      if (m_fd >= 0) ::close(m_fd);
-      throw std::filesystem::filesystem_error("open", path, std::error_code(failure, std::system_category()));
-    }
+    m_fd = detail::OpenRegularFile(path, O_RDONLY, status);
   }
   ReadOnlyFile(const ReadOnlyFile&) = delete;
   ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
@@ -106,6 +99,10 @@ class ReadOnlyFile {
  private:
   int m_fd = -1;
 };
+
+void CheckStream(const std::shared_ptr<Stream>& stream) {
+  if (!stream) throw ArgumentNullException("stream");
+}
 
 }  // namespace
 
@@ -143,6 +140,7 @@ Task<std::optional<std::string>> FileUtility::GetFileMD5Async(std::filesystem::p
 }
 
 Task<std::optional<std::string>> FileUtility::GetStreamMD5Async(std::shared_ptr<Stream> stream) {
+  CheckStream(stream);
   return RunOnPool([stream = std::move(stream)] { return GetStreamMD5(*stream); });
 }
 
@@ -151,6 +149,7 @@ Task<std::optional<std::string>> FileUtility::GetFileHash256Async(std::filesyste
 }
 
 Task<std::optional<std::string>> FileUtility::GetStreamHash256Async(std::shared_ptr<Stream> stream) {
+  CheckStream(stream);
   return RunOnPool([stream = std::move(stream)] { return GetStreamHash256(*stream); });
 }
 
@@ -161,6 +160,7 @@ Task<std::optional<std::string>> FileUtility::GetFileHashAsync(std::filesystem::
 
 Task<std::optional<std::string>> FileUtility::GetStreamHashAsync(std::shared_ptr<Stream> stream,
                                                                  HashAlgorithm algorithm) {
+  CheckStream(stream);
   return RunOnPool([stream = std::move(stream), algorithm] { return GetStreamHash(*stream, algorithm); });
 }
 

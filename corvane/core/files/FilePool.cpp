@@ -24,14 +24,6 @@ std::string KeyOf(const std::filesystem::path& path) {
   return std::filesystem::absolute(path).lexically_normal().string();
 }
 
-/// The key of a path about to be opened; refuses what the system would misread.
-std::string CheckedKey(const std::filesystem::path& path) {
-  if (path.empty()) throw ArgumentException(kEmptyPath, "path");
-  // The system would stop reading the name at the NUL and open another file.
-  if (path.native().find('\0') != std::string::npos) throw ArgumentException(kBadCharacters, "path");
-  return KeyOf(path);
-}
-
 Result NotPooled(const std::string& key) {
   return Result(ResultCode::Success, StringResStore::GetDescription(CorvaneStatus::StreamNotFind, {key}));
 }
@@ -47,6 +39,12 @@ std::shared_ptr<FilePool> FilePool::Create(FilePoolOptions options) {
   std::shared_ptr<FilePool> pool(new FilePool(options));
   pool->ScheduleSweep();
   return pool;
+}
+
+void FilePool::CheckPath(const std::filesystem::path& path) {
+  if (path.empty()) throw ArgumentException(kEmptyPath, "path");
+  // The system would stop reading the name at the NUL and open another file.
+  if (path.native().find('\0') != std::string::npos) throw ArgumentException(kBadCharacters, "path");
 }
 
 FilePool::FilePool(FilePoolOptions options) : m_options(options) {}
@@ -81,13 +79,24 @@ std::unique_ptr<FileStorageStream> FilePool::GetFileStorageStream(const std::fil
 
 std::shared_ptr<FileStorage> FilePool::Acquire(const std::filesystem::path& path, FileAccess access,
                                                Holder holder) {
-  std::string key = CheckedKey(path);
+  CheckPath(path);
+  std::string key = KeyOf(path);
+  {
+    std::lock_guard lock(m_mutex);
+    if (auto pooled = FindLive(key)) return Share(pooled, access, holder);
+  }
+  // Opened outside the lock, since the system may be slow to open a file; the first storage
+  // pooled for the path wins, and a losing one closes as it goes.
+  auto opened = FileStorage::Open(weak_from_this(), key, access, m_options.AccessTimeout);
   std::lock_guard lock(m_mutex);
-  auto storage = FindLive(key);
-  if (!storage) {
-    storage = FileStorage::Open(weak_from_this(), key, access, m_options.AccessTimeout);
-    m_storages.emplace(key, storage);
-  } else if (storage->GetFileAccess() != access) {
+  auto pooled = FindLive(key);
+  if (!pooled) pooled = m_storages.emplace(key, opened).first->second;
+  return Share(pooled, access, holder);
+}
+
+std::shared_ptr<FileStorage> FilePool::Share(const std::shared_ptr<FileStorage>& storage, FileAccess access,
+                                             Holder holder) {
+  if (storage->GetFileAccess() != access) {
     throw CorvaneException(access == FileAccess::Read ? kLoadedForWrite : kLoadedForRead);
   }
   Count(*storage, holder, 1);
@@ -103,7 +112,8 @@ std::shared_ptr<FileStorage> FilePool::FindLive(const std::string& key) {
 }
 
 void FilePool::LoadFileForCacheRead(const std::filesystem::path& path) {
-  std::string key = CheckedKey(path);
+  CheckPath(path);
+  std::string key = KeyOf(path);
   {
     std::lock_guard lock(m_mutex);
     if (auto pooled = FindLive(key)) {
@@ -144,8 +154,11 @@ Result FilePool::Release(FileStorage& storage, Holder holder, std::chrono::milli
 
 Result FilePool::ReleaseLocked(std::unique_lock<std::mutex>& lock, std::shared_ptr<FileStorage> storage,
                                Holder holder, std::chrono::milliseconds delay) {
-  int32_t left = Count(*storage, holder, -1);
   std::string key = storage->Path().string();
+  // A bare release beyond the bare references gives back one the sweep already took (or one never
+  // taken); the views still reading or writing keep their file.
+  bool absorbed = holder == Holder::Bare && storage->m_viewReferences > 0 && BareReferences(*storage) <= 0;
+  int32_t left = absorbed ? storage->Reference() : Count(*storage, holder, -1);
   if (left > 0) {
     return Result(ResultCode::Error,
                   StringResStore::GetDescription(CorvaneStatus::StreamReferencing, {key, left}));
@@ -165,7 +178,10 @@ void FilePool::AdoptView(FileStorage& storage) {
   if (!pool) return;
   std::lock_guard lock(pool->m_mutex);
   auto found = pool->m_storages.find(storage.Path().string());
-  if (found != pool->m_storages.end() && found->second.get() == &storage) ++storage.m_viewReferences;
+  if (found == pool->m_storages.end() || found->second.get() != &storage) return;
+  // The sweep may have taken the adopted reference already; the view needs one of its own.
+  if (BareReferences(storage) <= 0) Count(storage, Holder::Bare, 1);
+  ++storage.m_viewReferences;
 }
 
 void FilePool::ReleaseLater(const std::shared_ptr<FileStorage>& storage, std::chrono::milliseconds delay) {
@@ -189,6 +205,10 @@ void FilePool::RemoveIfUnused(const std::shared_ptr<FileStorage>& storage) {
 int32_t FilePool::Count(FileStorage& storage, Holder holder, int32_t delta) {
   if (holder == Holder::View) storage.m_viewReferences += delta;
   return storage.m_reference.fetch_add(delta, std::memory_order_acq_rel) + delta;
+}
+
+int32_t FilePool::BareReferences(const FileStorage& storage) {
+  return storage.Reference() - storage.m_viewReferences;
 }
 
 int32_t FilePool::GetReferenceCount(const std::filesystem::path& path) const {
@@ -225,7 +245,7 @@ void FilePool::Sweep() {
     for (auto entry = m_storages.begin(); entry != m_storages.end();) {
       FileStorage& storage = *entry->second;
       // A live view's reference is never taken: it would close the file under a transfer or logger.
-      bool onlyViews = storage.m_viewReferences > 0 && storage.Reference() <= storage.m_viewReferences;
+      bool onlyViews = storage.m_viewReferences > 0 && BareReferences(storage) <= 0;
       bool expired = now - storage.AccessTime() > storage.AccessTimeout();
       if (expired && !onlyViews && Count(storage, Holder::Bare, -1) <= 0) {
         idle.push_back(std::move(entry->second));

@@ -51,7 +51,9 @@ class FilePool : public std::enable_shared_from_this<FilePool> {
   /// Shares the path's read-mode storage or opens the file read-only (it must exist), counting one
   /// more holder, who later calls TryReleaseFile. Throws ArgumentException for an empty path or
   /// one holding NUL, CorvaneException when the path is pooled for writing, and
-  /// std::filesystem::filesystem_error when the file cannot be opened (the pool is then unchanged).
+  /// std::filesystem::filesystem_error when the file cannot be opened or is no regular file (a
+  /// folder, FIFO, device or socket, refused without waiting); the pool is then unchanged. Files
+  /// are opened outside the pool's lock, so a slow open holds up no other user of the pool.
   std::shared_ptr<FileStorage> GetFileStorageForRead(const std::filesystem::path& path);
   /// As GetFileStorageForRead, for writing: the file is created when missing and never truncated.
   std::shared_ptr<FileStorage> GetFileStorageForWrite(const std::filesystem::path& path);
@@ -68,30 +70,32 @@ class FilePool : public std::enable_shared_from_this<FilePool> {
 
   /// Gives back one reference of the path. Success when none is left (the file is closed at once,
   /// or after `delay` if nobody took it again meanwhile) or when the path is not pooled; Error
-  /// while other holders remain.
+  /// while other holders remain. A live reader, writer or stream always keeps its file: a release
+  /// beyond the bare references (one the sweep already took) changes nothing and gives Error.
   Result TryReleaseFile(const std::filesystem::path& path,
                         std::chrono::milliseconds delay = std::chrono::milliseconds::zero());
   /// The number of holders of exactly this key (a full path); 0 when it is not pooled.
   int32_t GetReferenceCount(const std::filesystem::path& path) const;
   std::vector<std::string> GetAllPaths() const;
 
+  /// The getters on the worker pool. An empty path or one holding NUL is refused at the call.
   Task<std::shared_ptr<FileStorage>> GetFileStorageForReadAsync(std::filesystem::path path) {
-    return Twin([path = std::move(path)](FilePool& pool) { return pool.GetFileStorageForRead(path); });
+    return PathTwin(std::move(path), &FilePool::GetFileStorageForRead);
   }
   Task<std::shared_ptr<FileStorage>> GetFileStorageForWriteAsync(std::filesystem::path path) {
-    return Twin([path = std::move(path)](FilePool& pool) { return pool.GetFileStorageForWrite(path); });
+    return PathTwin(std::move(path), &FilePool::GetFileStorageForWrite);
   }
   Task<std::unique_ptr<FileStorageReader>> GetReaderAsync(std::filesystem::path path) {
-    return Twin([path = std::move(path)](FilePool& pool) { return pool.GetReader(path); });
+    return PathTwin(std::move(path), &FilePool::GetReader);
   }
   Task<std::unique_ptr<FileStorageWriter>> GetWriterAsync(std::filesystem::path path) {
-    return Twin([path = std::move(path)](FilePool& pool) { return pool.GetWriter(path); });
+    return PathTwin(std::move(path), &FilePool::GetWriter);
   }
   Task<std::unique_ptr<FileStorageStream>> GetFileStorageStreamAsync(std::filesystem::path path) {
-    return Twin([path = std::move(path)](FilePool& pool) { return pool.GetFileStorageStream(path); });
+    return PathTwin(std::move(path), &FilePool::GetFileStorageStream);
   }
   Task<void> LoadFileForCacheReadAsync(std::filesystem::path path) {
-    return Twin([path = std::move(path)](FilePool& pool) { pool.LoadFileForCacheRead(path); });
+    return PathTwin(std::move(path), &FilePool::LoadFileForCacheRead);
   }
   Task<Result> TryReleaseFileAsync(std::filesystem::path path,
                                    std::chrono::milliseconds delay = std::chrono::milliseconds::zero()) {
@@ -112,8 +116,19 @@ class FilePool : public std::enable_shared_from_this<FilePool> {
   auto Twin(F work) -> Task<std::invoke_result_t<F&, FilePool&>> {
     return RunOnPool([self = shared_from_this(), work = std::move(work)] { return work(*self); });
   }
+  /// The twin of a getter, whose path is checked at the call.
+  template <class R>
+  Task<R> PathTwin(std::filesystem::path path, R (FilePool::*getter)(const std::filesystem::path&)) {
+    CheckPath(path);
+    return Twin([path = std::move(path), getter](FilePool& pool) { return (pool.*getter)(path); });
+  }
+  /// ArgumentException for a path that no getter accepts.
+  static void CheckPath(const std::filesystem::path& path);
 
   std::shared_ptr<FileStorage> Acquire(const std::filesystem::path& path, FileAccess access, Holder holder);
+  /// Counts one more holder of the pooled `storage`, when it is in `access` mode.
+  static std::shared_ptr<FileStorage> Share(const std::shared_ptr<FileStorage>& storage, FileAccess access,
+                                            Holder holder);
   /// The pooled storage of `key` when it still stands for the file at that path. A stale one is
   /// taken out of the pool (its holders keep it) so that the path can be opened afresh.
   std::shared_ptr<FileStorage> FindLive(const std::string& key);
@@ -126,6 +141,8 @@ class FilePool : public std::enable_shared_from_this<FilePool> {
   void ReleaseLater(const std::shared_ptr<FileStorage>& storage, std::chrono::milliseconds delay);
   void RemoveIfUnused(const std::shared_ptr<FileStorage>& storage);
   static int32_t Count(FileStorage& storage, Holder holder, int32_t delta);
+  /// The references not held by views; the pool's lock is held.
+  static int32_t BareReferences(const FileStorage& storage);
   void ScheduleSweep();
   void Sweep();
 

@@ -14,6 +14,8 @@
 #include <corvane/core/Exceptions.h>
 #include <corvane/core/WorkerPool.h>
 #include <corvane/core/files/FilePool.h>
+#include <corvane/core/files/RegularFile.h>
+#include <corvane/core/streams/StreamChecks.h>
 
 namespace Corvane {
 
@@ -23,14 +25,13 @@ static_assert(sizeof(off_t) == 8, "file offsets must be 64-bit");
 
 // One call never moves more than an int32 count can report.
 constexpr size_t kMaxTransfer = std::numeric_limits<int32_t>::max();
-constexpr mode_t kNewFileMode = 0666;  // narrowed by the umask
 
 [[noreturn]] void ThrowSystemError(const char* operation, const std::filesystem::path& path, int error) {
   throw std::filesystem::filesystem_error(operation, path, std::error_code(error, std::system_category()));
 }
 
 void CheckPosition(int64_t position, size_t count) {
-  if (position < 0) throw ArgumentOutOfRangeException("需要非负数。", "position");
+  if (position < 0) throw ArgumentOutOfRangeException(detail::kNegativeNumberMessage, "position");
   if (count > static_cast<uint64_t>(std::numeric_limits<int64_t>::max() - position)) {
     throw ArgumentOutOfRangeException("偏移量和长度超出范围。", "position");
   }
@@ -54,16 +55,9 @@ std::shared_ptr<FileStorage> FileStorage::Open(std::weak_ptr<FilePool> pool, std
                                                FileAccess access, std::chrono::milliseconds accessTimeout) {
   std::shared_ptr<FileStorage> storage(
       new FileStorage(std::move(pool), std::move(path), access, accessTimeout));
-  int flags = O_CLOEXEC | (access == FileAccess::Read ? O_RDONLY : O_WRONLY | O_CREAT);
-  do {
-    storage->m_fd = ::open(storage->m_path.c_str(), flags, kNewFileMode);
-  } while (storage->m_fd < 0 && errno == EINTR);
-  if (storage->m_fd < 0) ThrowSystemError("open", storage->m_path, errno);
-
   struct stat status {};
-  if (::fstat(storage->m_fd, &status) != 0) ThrowSystemError("open", storage->m_path, errno);
-  // A directory opens read-only without complaint, yet it is no file to share.
-  if (S_ISDIR(status.st_mode)) ThrowSystemError("open", storage->m_path, EISDIR);
+  storage->m_fd = detail::OpenRegularFile(storage->m_path,
+                                          access == FileAccess::Read ? O_RDONLY : O_WRONLY | O_CREAT, status);
   storage->m_device = status.st_dev;
   storage->m_inode = status.st_ino;
   return storage;
@@ -127,7 +121,7 @@ void FileStorage::Write(int64_t position, std::span<const uint8_t> buffer) {
   CheckPosition(position, buffer.size());
   std::shared_lock lock(m_ioMutex);
   ThrowIfDisposed();
-  if (m_access != FileAccess::Write) throw NotSupportedException("该流不允许写入。");
+  if (m_access != FileAccess::Write) throw NotSupportedException(detail::kStreamNotWritableMessage);
 
   size_t done = 0;
   while (done < buffer.size()) {
@@ -151,10 +145,10 @@ int64_t FileStorage::Length() const {
 }
 
 void FileStorage::SetLength(int64_t length) {
-  if (length < 0) throw ArgumentOutOfRangeException("需要非负数。", "length");
+  if (length < 0) throw ArgumentOutOfRangeException(detail::kNegativeNumberMessage, "length");
   std::shared_lock lock(m_ioMutex);
   ThrowIfDisposed();
-  if (m_access != FileAccess::Write) throw NotSupportedException("该流不允许写入。");
+  if (m_access != FileAccess::Write) throw NotSupportedException(detail::kStreamNotWritableMessage);
   int result = 0;
   do {
     result = ::ftruncate(m_fd, static_cast<off_t>(length));

@@ -78,6 +78,7 @@ class FileStorage : public std::enable_shared_from_this<FileStorage> {
   FileStorage(std::weak_ptr<FilePool> pool, std::filesystem::path path, FileAccess access,
               std::chrono::milliseconds accessTimeout);
   /// Opens the file: read-only (it must exist) or write-only (created when missing, never cut).
+  /// Anything but a regular file is refused without waiting (see detail::OpenRegularFile).
   static std::shared_ptr<FileStorage> Open(std::weak_ptr<FilePool> pool, std::filesystem::path path,
                                            FileAccess access, std::chrono::milliseconds accessTimeout);
   static std::shared_ptr<FileStorage> Load(std::weak_ptr<FilePool> pool, std::filesystem::path path,

@@ -41,7 +41,9 @@ class FileStorageStream final : public Stream {
   void SetLength(int64_t length) override;
   void Flush() override;
 
-  /// Seek and SetLength on the worker pool; the stream must outlive the task.
+  /// Seek and SetLength on the worker pool; the stream must outlive the task. A disposed stream,
+  /// a position before the start (for Begin and Current) and a length SetLength refuses are
+  /// refused at the call.
   Task<int64_t> SeekAsync(int64_t offset, SeekOrigin origin);
   Task<void> SetLengthAsync(int64_t length);
 

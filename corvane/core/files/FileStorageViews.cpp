@@ -3,6 +3,7 @@
 #include <corvane/core/files/FileStorageReader.h>
 #include <corvane/core/files/FileStorageStream.h>
 #include <corvane/core/files/FileStorageWriter.h>
+#include <corvane/core/streams/StreamChecks.h>
 
 namespace Corvane {
 
@@ -13,7 +14,7 @@ constexpr const char* kWriterName = "Corvane.Core.FileStorageWriter";
 constexpr const char* kStreamName = "Corvane.Core.FileStorageStream";
 
 int64_t CheckedPosition(int64_t position) {
-  if (position < 0) throw ArgumentOutOfRangeException("需要非负数。", "position");
+  if (position < 0) throw ArgumentOutOfRangeException(detail::kNegativeNumberMessage, "position");
   return position;
 }
 
@@ -49,6 +50,7 @@ int64_t FileStorageWriter::SeekToEnd() {
 }
 
 Task<int64_t> FileStorageWriter::SeekToEndAsync() {
+  m_hold.Use(kWriterName);
   return RunOnPool([this] { return SeekToEnd(); });
 }
 
@@ -101,10 +103,16 @@ void FileStorageStream::Flush() {
 }
 
 Task<int64_t> FileStorageStream::SeekAsync(int64_t offset, SeekOrigin origin) {
+  m_hold.Use(kStreamName);
+  // Only a seek from the end needs the file; the others are checked here in full.
+  if (origin == SeekOrigin::Begin) CheckedPosition(offset);
+  if (origin == SeekOrigin::Current) CheckedPosition(OffsetPosition(m_position, offset));
   return RunOnPool([this, offset, origin] { return Seek(offset, origin); });
 }
 
 Task<void> FileStorageStream::SetLengthAsync(int64_t length) {
+  m_hold.Use(kStreamName);
+  detail::CheckSetLength(*this, length);
   return RunOnPool([this, length] { SetLength(length); });
 }
 

@@ -23,7 +23,8 @@ class FileStorageWriter final : public FileStorageCursor, public IWrite {
   void Write(std::span<const uint8_t> buffer) override;
   /// Moves Position to the file's current end and returns it.
   int64_t SeekToEnd();
-  /// SeekToEnd on the worker pool; the writer must outlive the task.
+  /// SeekToEnd on the worker pool; the writer must outlive the task. ObjectDisposedException at the
+  /// call once disposed.
   Task<int64_t> SeekToEndAsync();
 };
 

@@ -43,13 +43,17 @@ std::filesystem::path FirstFreeName(const std::filesystem::path& path, const std
   }
 }
 
-/// An absolute location: a file path, or a URI split into scheme, authority and path.
+/// An absolute location: a file path, or a URI split into scheme, authority and path. The path of
+/// a file URI is decoded, so that it compares with plain paths; other URIs keep their escapes.
 struct Location {
   std::string Scheme;
   std::string Authority;
   std::string Path;
+  bool Escaped = false;
   bool IsFile() const { return Scheme == "file"; }
 };
+
+std::string PercentDecode(const std::string& text);
 
 std::string Lower(std::string text) {
   for (char& c : text) {
@@ -75,6 +79,11 @@ Location ParseLocation(const std::string& text) {
     location.Path = slash == std::string::npos ? "/" : location.Path.substr(slash);
   }
   if (location.Path.empty()) throw FormatException(kNotAbsolute);
+  if (location.IsFile()) {
+    location.Path = PercentDecode(location.Path);
+  } else {
+    location.Escaped = true;
+  }
   return location;
 }
 
@@ -98,6 +107,27 @@ std::string PercentDecode(const std::string& text) {
     }
   }
   return decoded;
+}
+
+/// The locations of GetRelativePath's arguments, or its argument errors.
+std::pair<Location, Location> ParseRelativePathArguments(const std::string& relativeTo,
+                                                         const std::string& path) {
+  if (relativeTo.empty()) throw ArgumentNullException("relativeTo");
+  if (path.empty()) throw ArgumentNullException("path");
+  return {ParseLocation(relativeTo), ParseLocation(path)};
+}
+
+std::string RelativePath(const Location& base, const Location& target, const std::string& path) {
+  if (base.Scheme != target.Scheme || base.Authority != target.Authority) return path;
+  // A file base is a folder even without its closing separator; a URI base ends at its last '/'.
+  std::string baseFolder = base.Path;
+  if (base.IsFile() && !baseFolder.ends_with('/')) baseFolder.push_back('/');
+  baseFolder.erase(baseFolder.rfind('/') + 1);
+  auto relative = std::filesystem::path(target.Path)
+                      .lexically_normal()
+                      .lexically_relative(std::filesystem::path(baseFolder).lexically_normal())
+                      .generic_string();
+  return target.Escaped ? PercentDecode(relative) : relative;
 }
 
 }  // namespace
@@ -125,21 +155,8 @@ std::vector<std::string> FileUtility::GetIncludeFileNames(const std::filesystem:
 }
 
 std::string FileUtility::GetRelativePath(const std::string& relativeTo, const std::string& path) {
-  if (relativeTo.empty()) throw ArgumentNullException("relativeTo");
-  if (path.empty()) throw ArgumentNullException("path");
-  Location base = ParseLocation(relativeTo);
-  Location target = ParseLocation(path);
-  if (base.Scheme != target.Scheme || base.Authority != target.Authority) return path;
-
-  // A file base is a folder even without its closing separator; a URI base ends at its last '/'.
-  std::string baseFolder = base.Path;
-  if (base.IsFile() && !baseFolder.ends_with('/')) baseFolder.push_back('/');
-  baseFolder.erase(baseFolder.rfind('/') + 1);
-  auto relative = std::filesystem::path(target.Path)
-                      .lexically_normal()
-                      .lexically_relative(std::filesystem::path(baseFolder).lexically_normal())
-                      .generic_string();
-  return target.IsFile() ? relative : PercentDecode(relative);
+  auto [base, target] = ParseRelativePathArguments(relativeTo, path);
+  return RelativePath(base, target, path);
 }
 
 void FileUtility::Delete(const std::filesystem::path& filePath) {
@@ -168,8 +185,9 @@ Task<std::string> FileUtility::ToFileLengthStringAsync(int64_t length) {
 }
 
 Task<std::string> FileUtility::GetRelativePathAsync(std::string relativeTo, std::string path) {
-  return RunOnPool([relativeTo = std::move(relativeTo), path = std::move(path)] {
-    return GetRelativePath(relativeTo, path);
+  auto [base, target] = ParseRelativePathArguments(relativeTo, path);
+  return RunOnPool([base = std::move(base), target = std::move(target), path = std::move(path)] {
+    return RelativePath(base, target, path);
   });
 }
 

@@ -49,12 +49,15 @@ class FileUtility {
   static std::vector<std::string> GetIncludeFileNames(const std::filesystem::path& folder);
   /// `path` relative to the folder `relativeTo`: /a/b and /a/c/d.txt give ../c/d.txt. Both are
   /// absolute paths or absolute URIs; URIs of different schemes or hosts give `path` unchanged.
-  /// Paths are compared as text, so names keep their '%' and '#'. Throws ArgumentNullException
-  /// for an empty argument and FormatException for one that is neither absolute path nor URI.
+  /// Plain paths are compared as text, so names keep their '%' and '#'; URIs (file: URIs too) are
+  /// percent-decoded. Throws ArgumentNullException for an empty argument and FormatException for
+  /// one that is neither absolute path nor URI.
   static std::string GetRelativePath(const std::string& relativeTo, const std::string& path);
   /// Removes the file (whatever its permission bits) or the link; nothing when there is no file.
   static void Delete(const std::filesystem::path& filePath);
 
+  /// The same on the worker pool. Argument errors throw at the call: a null stream
+  /// (ArgumentNullException "stream") and those of GetRelativePath.
   static Task<std::filesystem::path> GetDuplicateFileNameAsync(std::filesystem::path filePath);
   static Task<std::filesystem::path> GetDuplicateDirectoryNameAsync(std::filesystem::path directoryPath);
   static Task<std::string> ToFileLengthStringAsync(int64_t length);

@@ -6,6 +6,7 @@
 #include <corvane/core/Exceptions.h>
 #include <corvane/core/logging/LogFileWriter.h>
 #include <corvane/core/logging/LogLine.h>
+#include <corvane/core/reflection/TypeName.h>
 
 namespace Corvane {
 
@@ -39,12 +40,15 @@ LogFileWriter& WriterFor(FileLogState& state, Root root) {
 
 }  // namespace
 
-FileLogger::FileLogger(std::optional<std::filesystem::path> rootPath) {
+FileLogger::FileLogger(std::optional<std::filesystem::path> rootPath)
+    : FileLogger(std::move(rootPath), TypeDisplayName<FileLogger>()) {}
+
+FileLogger::FileLogger(std::optional<std::filesystem::path> rootPath, const std::string& typeName) {
   std::filesystem::path root = rootPath && !rootPath->empty() ? *rootPath : ProgramFolder();
   auto& state = State();
   std::lock_guard lock(state.Mutex);
   if (WriterFor(state, [&] { return root; }).Folder().string() != (root / kLogsFolder).string()) {
-    throw CorvaneException("FileLogger无法指向不同的根路径。");
+    throw CorvaneException(typeName + "无法指向不同的根路径。");
   }
 }
 

@@ -22,6 +22,10 @@ class FileLogger : public LoggerBase {
   static void Print(const std::string& logString);
 
  protected:
+  /// For a derived logger, which passes its own name, TypeDisplayName<Derived>(): the error of
+  /// another root begins with it.
+  FileLogger(std::optional<std::filesystem::path> rootPath, const std::string& typeName);
+
   void WriteLog(LogType logType, const void* source, const std::string& message,
                 const std::exception_ptr& exception) override;
 };

@@ -16,9 +16,8 @@ void LoggerBase::Log(LogType logType, const void* source, const std::string& mes
 
 Task<void> LoggerBase::LogAsync(LogType logType, const void* source, std::string message,
                                 std::exception_ptr exception) {
-  return RunOnPool([this, logType, source, message = std::move(message), exception = std::move(exception)] {
-    Log(logType, source, message, exception);
-  });
+  return RunOnPool([this, owner = weak_from_this().lock(), logType, source, message = std::move(message),
+                    exception = std::move(exception)] { Log(logType, source, message, exception); });
 }
 
 }  // namespace Corvane

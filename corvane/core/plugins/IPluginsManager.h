@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <exception>
 #include <memory>
+#include <string>
 #include <tuple>
 #include <type_traits>
 #include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include <corvane/core/Task.h>
@@ -12,6 +15,7 @@
 #include <corvane/core/container/IContainer.h>
 #include <corvane/core/plugins/CorvaneEventArgs.h>
 #include <corvane/core/plugins/IPlugin.h>
+#include <corvane/core/reflection/TypeName.h>
 
 namespace Corvane {
 
@@ -29,9 +33,15 @@ class IPluginsManager {
   virtual std::shared_ptr<IContainer> Container() const = 0;
 
   /// Adds the plugin and registers it in the container under its dynamic type.
-  /// ArgumentNullException for null; InvalidOperationException for a second plugin of a class
-  /// marked SingletonPluginAttribute.
-  virtual void Add(std::shared_ptr<IPlugin> plugin) = 0;
+  /// ArgumentNullException for null; InvalidOperationException "插件{0}不能重复使用。" for a second
+  /// plugin of a class marked SingletonPluginAttribute, {0} being TypeDisplayName<TPlugin>() (the
+  /// unqualified class name when the plugin is passed as one of its bases).
+  template <class TPlugin>
+  void Add(std::shared_ptr<TPlugin> plugin) {
+    static_assert(std::is_base_of_v<IPlugin, TPlugin>, "a plugin derives from IPlugin");
+    AddPlugin(std::move(plugin), AddedType{&typeid(TPlugin), &TypeDisplayName<TPlugin>});
+  }
+  void Add(std::nullptr_t) { AddPlugin(nullptr, {}); }
   /// Removes this plugin (its first entry) and disposes it; an unknown plugin changes nothing.
   virtual void Remove(const std::shared_ptr<IPlugin>& plugin) = 0;
   /// Removes and disposes every plugin whose dynamic type is exactly `type`.
@@ -64,6 +74,13 @@ class IPluginsManager {
   }
 
  protected:
+  /// The type a plugin was added as, which names it in messages.
+  struct AddedType {
+    const std::type_info* Type = nullptr;
+    std::string (*Name)() = nullptr;
+  };
+  /// Add, for a plugin passed as an AddedType.
+  virtual void AddPlugin(std::shared_ptr<IPlugin> plugin, AddedType type) = 0;
   /// Logs a failure of a handler; never throws.
   virtual void OnHandlerFailed(std::exception_ptr error) noexcept = 0;
 

@@ -43,7 +43,7 @@ PluginsManager::PluginsManager(std::shared_ptr<IContainer> container)
   if (!m_container) throw ArgumentNullException("container");
 }
 
-void PluginsManager::Add(std::shared_ptr<IPlugin> plugin) {
+void PluginsManager::AddPlugin(std::shared_ptr<IPlugin> plugin, AddedType added) {
   if (!plugin) throw ArgumentNullException("plugin");
   const std::type_index type = TypeOfPlugin(*plugin);
   {
@@ -51,7 +51,10 @@ void PluginsManager::Add(std::shared_ptr<IPlugin> plugin) {
     if (dynamic_cast<const SingletonPluginAttribute*>(plugin.get()) != nullptr) {
       for (const auto& present : *m_plugins) {
         if (TypeOfPlugin(*present) == type) {
-          throw InvalidOperationException("插件" + detail::CompilerTypeName(type) + "不能重复使用。");
+          // Only the type the plugin was added as can know its description.
+          const bool exact = added.Type != nullptr && std::type_index(*added.Type) == type;
+          throw InvalidOperationException("插件" + (exact ? added.Name() : UnqualifiedTypeName(type)) +
+                                          "不能重复使用。");
         }
       }
     }

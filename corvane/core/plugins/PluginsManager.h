@@ -21,13 +21,13 @@ class PluginsManager final : public IPluginsManager {
   void SetEnable(bool enable) override { m_enable.store(enable, std::memory_order_relaxed); }
   std::shared_ptr<IContainer> Container() const override { return m_container; }
 
-  void Add(std::shared_ptr<IPlugin> plugin) override;
   void Remove(const std::shared_ptr<IPlugin>& plugin) override;
   void Remove(std::type_index type) override;
   void Clear() override;
   std::shared_ptr<const PluginList> Plugins() const override;
 
  protected:
+  void AddPlugin(std::shared_ptr<IPlugin> plugin, AddedType type) override;
   void OnHandlerFailed(std::exception_ptr error) noexcept override;
 
  private:

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <corvane/core/queues/IQueueData.h>
+#include <corvane/core/waits/BoundedWait.h>
 
 namespace Corvane {
 
@@ -41,7 +42,8 @@ class IntelligentDataQueue {
     const int64_t size = QueueDataSize(item);
     std::unique_lock lock(m_mutex);
     ChangeState(lock);
-    if (m_overflowWait) m_room.wait_for(lock, m_timeout, [&] { return m_actualSize < m_maxSize; });
+    if (m_overflowWait)
+      m_room.wait_for(lock, BoundedWait(m_timeout), [&] { return m_actualSize < m_maxSize; });
     m_actualSize += size;
     m_entries.push_back(Entry{std::move(item), size});
   }
@@ -111,7 +113,7 @@ class IntelligentDataQueue {
     std::lock_guard lock(m_mutex);
     m_overflowWait = overflowWait;
   }
-  /// The longest overflow wait.
+  /// The longest overflow wait; milliseconds::max() waits as long as kLongestWait.
   std::chrono::milliseconds Timeout() const {
     std::lock_guard lock(m_mutex);
     return m_timeout;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include <corvane/core/Exceptions.h>
+#include <corvane/core/waits/BoundedWait.h>
 
 namespace Corvane {
 
@@ -17,7 +18,7 @@ constexpr size_t kMaxReadLength = std::numeric_limits<int32_t>::max();
 
 bool BlockHandover::Input(std::span<const uint8_t> block) {
   std::unique_lock lock(m_mutex);
-  const auto deadline = std::chrono::steady_clock::now() + m_timeout;
+  const auto deadline = std::chrono::steady_clock::now() + BoundedWait(m_timeout);
   // One block at a time: a block still in place is another producer's, so wait for it to go.
   if (!m_changed.wait_until(lock, deadline, [&] { return m_disposed || m_state == State::Empty; }))
     return false;
@@ -38,7 +39,8 @@ bool BlockHandover::Input(std::span<const uint8_t> block) {
 int32_t BlockHandover::Read(std::span<uint8_t> buffer, bool peek) {
   if (buffer.empty()) return 0;
   std::unique_lock lock(m_mutex);
-  if (!m_changed.wait_for(lock, m_timeout, [&] { return m_disposed || m_state != State::Empty; })) {
+  if (!m_changed.wait_for(lock, BoundedWait(m_timeout),
+                          [&] { return m_disposed || m_state != State::Empty; })) {
     throw TimeoutException(kTimeoutMessage);
   }
   // A cut-off input must not look complete, so a disposed hand-over never reads as its end.

@@ -41,7 +41,8 @@ class BlockHandover {
 
   /// Bytes left in the current block; 0 once disposed.
   int32_t Remaining() const;
-  /// Bounds the consumer's wait for a block and the producer's wait for its consumption.
+  /// Bounds the consumer's wait for a block and the producer's wait for its consumption;
+  /// milliseconds::max() waits as long as kLongestWait.
   std::chrono::milliseconds Timeout() const;
   void SetTimeout(std::chrono::milliseconds timeout);
 

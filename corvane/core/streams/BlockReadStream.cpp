@@ -1,7 +1,6 @@
 #include <corvane/core/streams/BlockReadStream.h>
 
 #include <corvane/core/Exceptions.h>
-#include <corvane/core/WorkerPool.h>
 
 namespace Corvane {
 
@@ -29,12 +28,13 @@ void BlockReadStream::SetLength(int64_t) {
   NotSeekable("SetLength");
 }
 
-Task<int64_t> BlockReadStream::SeekAsync(int64_t offset, SeekOrigin origin) {
-  return RunOnPool([this, offset, origin] { return Seek(offset, origin); });
+// Neither can ever succeed, so both refuse at the call.
+Task<int64_t> BlockReadStream::SeekAsync(int64_t, SeekOrigin) {
+  NotSeekable("Seek");
 }
 
-Task<void> BlockReadStream::SetLengthAsync(int64_t length) {
-  return RunOnPool([this, length] { SetLength(length); });
+Task<void> BlockReadStream::SetLengthAsync(int64_t) {
+  NotSeekable("SetLength");
 }
 
 int32_t BlockReadStream::Read(std::span<uint8_t> buffer) {

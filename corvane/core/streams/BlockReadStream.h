@@ -25,6 +25,7 @@ class BlockReadStream : public Stream {
   void SetPosition(int64_t position) override;
   int64_t Seek(int64_t offset, SeekOrigin origin) override;
   void SetLength(int64_t length) override;
+  /// Throw NotSupportedException at the call, as Seek and SetLength do.
   Task<int64_t> SeekAsync(int64_t offset, SeekOrigin origin);
   Task<void> SetLengthAsync(int64_t length);
 

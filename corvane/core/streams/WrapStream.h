@@ -27,6 +27,9 @@ class WrapStream final : public Stream {
   void SetLength(int64_t length) override { m_stream.SetLength(length); }
   void Flush() override { m_stream.Flush(); }
 
+  /// Seek, SetLength and Close on the worker pool; the wrapper and the wrapped stream must outlive
+  /// the task. Refused at the call: a Seek of a stream that cannot seek, a SetLength of one that
+  /// cannot seek and write (NotSupportedException) or to a negative length (ArgumentOutOfRange).
   Task<int64_t> SeekAsync(int64_t offset, SeekOrigin origin);
   Task<void> SetLengthAsync(int64_t length);
   Task<void> CloseAsync();

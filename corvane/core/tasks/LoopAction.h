@@ -55,7 +55,8 @@ class LoopAction final : public DisposableObject, public std::enable_shared_from
   /// Run on the worker pool; the task holds the loop until the run ends.
   Task<void> RunAsync();
   /// Runs the loop again on this thread (ExecutedCount goes on counting). Does not wait for a run
-  /// still in progress. Throws ObjectDisposedException once disposed.
+  /// still in progress: called during one, it starts a second run beside it on the same loop, and
+  /// the two share the pass count and the status. Throws ObjectDisposedException once disposed.
   void Rerun();
   Task<void> RerunAsync();
 

@@ -106,9 +106,9 @@ void ConsoleAction::SetOnException(std::function<void(std::exception_ptr)> handl
 }
 
 Task<void> ConsoleAction::AddAsync(std::string order, std::string description, std::function<void()> action) {
-  return RunOnPool(
-      [this, order = std::move(order), description = std::move(description),
-       action = std::move(action)]() mutable { Add(order, std::move(description), std::move(action)); });
+  // Adding is nothing but its checks and an insert, which all belong at the call.
+  Add(order, std::move(description), std::move(action));
+  return CompletedTask();
 }
 
 Task<bool> ConsoleAction::RunAsync(std::string order) {

@@ -33,8 +33,8 @@ class VAction {
 
 /// A table of console commands, each with aliases separated by '|' and matched without regard to
 /// ASCII case. Writes its banner and help to `output`, which must outlive it. Safe to use from any
-/// thread; actions and the exception handler run on the calling thread, without a lock held. The
-/// Async twins run on the worker pool, so the table must outlive their tasks.
+/// thread; actions and the exception handler run on the calling thread, without a lock held.
+/// RunAsync and ShowAllAsync run on the worker pool, so the table must outlive their tasks.
 class ConsoleAction {
  public:
   /// Registers `helpOrder` as the command that lists the table, and writes a banner.
@@ -54,6 +54,7 @@ class ConsoleAction {
 
   void SetOnException(std::function<void(std::exception_ptr)> handler);
 
+  /// Adds at once, with the checks and exceptions of Add, and returns a completed task.
   Task<void> AddAsync(std::string order, std::string description, std::function<void()> action);
   Task<bool> RunAsync(std::string order);
   Task<void> ShowAllAsync();

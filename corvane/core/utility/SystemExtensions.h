@@ -25,16 +25,34 @@ const A* GetAttribute(E value) {
   return member != nullptr ? member->Attributes.Get<A>() : nullptr;
 }
 
-/// A queue with `bool TryDequeue(value_type&)`, such as the framework's concurrent queues.
-template <class Q>
-concept DequeuingQueue = requires(Q& queue, typename Q::value_type& item) {
-  { queue.TryDequeue(item) } -> std::convertible_to<bool>;
+namespace detail {
+template <class Method>
+struct TryDequeueItem {};
+template <class Q, class T>
+struct TryDequeueItem<bool (Q::*)(T&)> {
+  using Type = T;
 };
+template <class Q, class T>
+struct TryDequeueItem<bool (Q::*)(T&) noexcept> {
+  using Type = T;
+};
+}  // namespace detail
+
+/// A queue with one `bool TryDequeue(T&)`, such as IntelligentConcurrentQueue and
+/// IntelligentDataQueue. (A TriggerQueue drains itself and has none.)
+template <class Q>
+concept DequeuingQueue = requires {
+  typename detail::TryDequeueItem<decltype(&Q::TryDequeue)>::Type;
+};
+
+/// The item type of a DequeuingQueue.
+template <DequeuingQueue Q>
+using DequeuedItem = typename detail::TryDequeueItem<decltype(&Q::TryDequeue)>::Type;
 
 /// Takes items until the queue reports empty.
 template <DequeuingQueue Q>
 void Clear(Q& queue) {
-  typename Q::value_type item{};
+  DequeuedItem<Q> item{};
   while (queue.TryDequeue(item)) {
   }
 }
@@ -42,7 +60,7 @@ void Clear(Q& queue) {
 /// Takes items until the queue reports empty, handing each to `action` unless it is null.
 template <DequeuingQueue Q, class F>
 void Clear(Q& queue, F&& action) {
-  typename Q::value_type item{};
+  DequeuedItem<Q> item{};
   while (queue.TryDequeue(item)) {
     if constexpr (std::is_constructible_v<bool, F&>) {
       if (!static_cast<bool>(action)) continue;

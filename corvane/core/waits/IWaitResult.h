@@ -48,4 +48,20 @@ class WaitResult : public IWaitResult {
   uint8_t m_status = 0;
 };
 
+/// The plain record as a value: built whole from its three members, copied freely and compared
+/// member by member, for instance as the record of a lone WaitData<ValueWaitResult>.
+class ValueWaitResult final : public WaitResult {
+ public:
+  ValueWaitResult() = default;
+  ValueWaitResult(std::optional<std::string> message, int64_t sign, uint8_t status) {
+    SetMessage(std::move(message));
+    SetSign(sign);
+    SetStatus(status);
+  }
+
+  friend bool operator==(const ValueWaitResult& a, const ValueWaitResult& b) {
+    return a.Message() == b.Message() && a.Sign() == b.Sign() && a.Status() == b.Status();
+  }
+};
+
 }  // namespace Corvane

@@ -2,42 +2,32 @@
 
 #include <corvane/core/BlockingScope.h>
 
-#include <algorithm>
-
 #include <corvane/core/WorkerPool.h>
+#include <corvane/core/waits/BoundedWait.h>
 
 namespace Corvane {
 
-namespace {
-
-// Longer waits are cut to this, so that adding them to the clock cannot overflow.
-constexpr std::chrono::milliseconds kLongestWait = std::chrono::hours(24 * 365);
-
-std::chrono::milliseconds Bounded(std::chrono::milliseconds timeout) {
-  return std::clamp(timeout, std::chrono::milliseconds::zero(), kLongestWait);
-}
-
-}  // namespace
-
 WaitDataBase::~WaitDataBase() {
   EndRegistration();
+  // A delay-mode task that still polls ends now, with the waiter.
+  EndSignal(WaitDataStatus::Disposed);
 }
 
 WaitDataStatus WaitDataBase::Status() const {
-  std::lock_guard lock(m_mutex);
-  return m_status;
+  std::lock_guard lock(Mutex());
+  return m_signal->Status;
 }
 
 bool WaitDataBase::Set() {
-  std::lock_guard lock(m_mutex);
+  std::lock_guard lock(Mutex());
   if (IsDisposedLocked()) return false;
   return WakeLocked(WaitDataStatus::SetRunning);
 }
 
 void WaitDataBase::Cancel() {
-  std::lock_guard lock(m_mutex);
+  std::lock_guard lock(Mutex());
   // An answer that is in but not yet picked up must survive a disconnect that follows it.
-  if (IsDisposedLocked() || m_status == WaitDataStatus::SetRunning) return;
+  if (IsDisposedLocked() || m_signal->Status == WaitDataStatus::SetRunning) return;
   WakeLocked(WaitDataStatus::Canceled);
 }
 
@@ -61,52 +51,66 @@ void WaitDataBase::EndRegistration() {
 
 void WaitDataBase::Dispose(bool disposing) {
   EndRegistration();
-  {
-    std::lock_guard lock(m_mutex);
-    m_status = WaitDataStatus::Disposed;
-    m_signalled = true;
-    m_woken.notify_all();
-  }
+  EndSignal(WaitDataStatus::Disposed);
   DisposableObject::Dispose(disposing);
 }
 
+void WaitDataBase::EndSignal(WaitDataStatus status) {
+  std::lock_guard lock(Mutex());
+  WakeLocked(status);
+}
+
 bool WaitDataBase::WakeLocked(WaitDataStatus status) {
-  m_status = status;
-  m_signalled = true;
-  m_woken.notify_all();
+  m_signal->Status = status;
+  m_signal->Signalled = true;
+  m_signal->Woken.notify_all();
   return true;
 }
 
 void WaitDataBase::ResetLocked() {
-  m_status = WaitDataStatus::Default;
-  m_signalled = false;
+  m_signal->Status = WaitDataStatus::Default;
+  m_signal->Signalled = false;
+  ++m_signal->Round;
+  m_signal->Woken.notify_all();
+}
+
+uint64_t WaitDataBase::Round() const {
+  std::lock_guard lock(Mutex());
+  return m_signal->Round;
 }
 
 WaitDataStatus WaitDataBase::WaitFor(std::chrono::milliseconds timeout) {
   BlockingScope blocking;
-  if (DelayModel()) return PollFor(timeout);
-  std::unique_lock lock(m_mutex);
-  const bool woken =
-      m_woken.wait_for(lock, Bounded(timeout), [this] { return m_signalled || IsDisposedLocked(); });
-  if (!woken) return m_status = WaitDataStatus::Overtime;
-  m_signalled = false;
-  return m_status;
+  if (DelayModel()) return PollFor(*m_signal, Round(), timeout);
+  Signal& signal = *m_signal;
+  std::unique_lock lock(signal.Mutex);
+  const bool woken = signal.Woken.wait_for(lock, BoundedWait(timeout),
+                                           [&] { return signal.Signalled || IsDisposedLocked(); });
+  if (!woken) return signal.Status = WaitDataStatus::Overtime;
+  signal.Signalled = false;
+  return signal.Status;
 }
 
-WaitDataStatus WaitDataBase::PollFor(std::chrono::milliseconds timeout) {
+WaitDataStatus WaitDataBase::PollFor(Signal& signal, uint64_t round, std::chrono::milliseconds timeout) {
   const double looks =
-      static_cast<double>(Bounded(timeout).count()) / static_cast<double>(kDelayPeriod.count());
-  std::unique_lock lock(m_mutex);
+      static_cast<double>(BoundedWait(timeout).count()) / static_cast<double>(kDelayPeriod.count());
+  std::unique_lock lock(signal.Mutex);
+  auto ended = [&] { return signal.Status == WaitDataStatus::Disposed || signal.Round != round; };
   for (int64_t look = 0; static_cast<double>(look) < looks; ++look) {
-    if (m_status != WaitDataStatus::Default) return m_status;
-    m_woken.wait_for(lock, kDelayPeriod, [this] { return IsDisposedLocked(); });
+    if (signal.Round != round) return WaitDataStatus::Canceled;
+    if (signal.Status != WaitDataStatus::Default) return signal.Status;
+    signal.Woken.wait_for(lock, kDelayPeriod, ended);
   }
-  if (!IsDisposedLocked()) m_status = WaitDataStatus::Overtime;
-  return m_status;
+  if (signal.Round != round) return WaitDataStatus::Canceled;
+  if (signal.Status != WaitDataStatus::Disposed) signal.Status = WaitDataStatus::Overtime;
+  return signal.Status;
 }
 
 Task<WaitDataStatus> WaitDataBase::WaitForAsync(std::chrono::milliseconds timeout) {
-  if (DelayModel()) return RunOnPool([this, timeout] { return PollFor(timeout); });
+  if (DelayModel()) {
+    return RunOnPool(
+        [signal = m_signal, round = Round(), timeout] { return PollFor(*signal, round, timeout); });
+  }
   try {
     return Task<WaitDataStatus>::FromResult(WaitFor(timeout));
   } catch (...) {

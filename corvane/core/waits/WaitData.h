@@ -50,8 +50,10 @@ class WaitDataBase : public DisposableObject {
   WaitDataStatus Wait(std::chrono::duration<Rep, Period> timeout) {
     return WaitFor(std::chrono::duration_cast<std::chrono::milliseconds>(timeout));
   }
-  /// Wait as a task. In event mode it blocks the caller as Wait does and returns a completed task;
-  /// in delay mode it waits on the worker pool, and the waiter must outlive the task.
+  /// Wait as a task. In event mode it blocks the caller as Wait does and returns a completed task.
+  /// In delay mode it waits on the worker pool; the task ends Canceled when the waiter is reset (a
+  /// pooled waiter given back with Destroy), so a reused waiter never answers for an earlier
+  /// request, and Disposed when the waiter is disposed or destroyed.
   template <class Rep, class Period>
   Task<WaitDataStatus> WaitAsync(std::chrono::duration<Rep, Period> timeout) {
     return WaitForAsync(std::chrono::duration_cast<std::chrono::milliseconds>(timeout));
@@ -62,15 +64,15 @@ class WaitDataBase : public DisposableObject {
   ~WaitDataBase() override;
   void Dispose(bool disposing) override;
 
-  // Used with m_mutex held.
-  bool IsDisposedLocked() const { return m_status == WaitDataStatus::Disposed; }
+  /// Guards the status and whatever a subclass keeps with it.
+  std::mutex& Mutex() const { return m_signal->Mutex; }
+  // Used with Mutex() held.
+  bool IsDisposedLocked() const { return m_signal->Status == WaitDataStatus::Disposed; }
   bool WakeLocked(WaitDataStatus status);
   void ResetLocked();
 
   /// Ends the token registration. Never call it with a lock held: it waits for a running callback.
   void EndRegistration();
-
-  mutable std::mutex m_mutex;
 
  private:
   friend class WaitHandlePool;
@@ -81,13 +83,22 @@ class WaitDataBase : public DisposableObject {
   };
   using Registration = std::stop_callback<CancelOnStop>;
 
-  WaitDataStatus WaitFor(std::chrono::milliseconds timeout);
-  WaitDataStatus PollFor(std::chrono::milliseconds timeout);
-  Task<WaitDataStatus> WaitForAsync(std::chrono::milliseconds timeout);
+  /// What a wait looks at. A delay-mode WaitAsync task shares it, so it may outlive the waiter.
+  struct Signal {
+    std::mutex Mutex;
+    std::condition_variable Woken;
+    WaitDataStatus Status = WaitDataStatus::Default;
+    bool Signalled = false;
+    uint64_t Round = 0;  // counts the resets; a poll begun in an earlier round ends
+  };
 
-  std::condition_variable m_woken;
-  WaitDataStatus m_status = WaitDataStatus::Default;
-  bool m_signalled = false;
+  WaitDataStatus WaitFor(std::chrono::milliseconds timeout);
+  static WaitDataStatus PollFor(Signal& signal, uint64_t round, std::chrono::milliseconds timeout);
+  Task<WaitDataStatus> WaitForAsync(std::chrono::milliseconds timeout);
+  uint64_t Round() const;
+  void EndSignal(WaitDataStatus status);
+
+  const std::shared_ptr<Signal> m_signal = std::make_shared<Signal>();
   std::atomic<bool> m_delayModel{false};
   // The pool's bookkeeping, guarded by the pool's lock.
   bool m_registered = false;
@@ -112,7 +123,7 @@ class WaitData : public WaitDataBase {
 
   /// A copy of the record carried.
   T WaitResult() const {
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(Mutex());
     return m_waitResult;
   }
   /// The answer as an R, or null when it is absent or of another type (the peer picks the type).
@@ -125,7 +136,7 @@ class WaitData : public WaitDataBase {
   /// Stores the answer, then sets SetRunning and wakes a Wait. False once disposed.
   bool Set(T waitResult) {
     [[maybe_unused]] T replaced;  // released after the lock
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(Mutex());
     if (IsDisposedLocked()) return false;
     replaced = std::exchange(m_waitResult, std::move(waitResult));
     return WakeLocked(WaitDataStatus::SetRunning);
@@ -133,16 +144,17 @@ class WaitData : public WaitDataBase {
   /// Stores the record only: no status change, no wake-up.
   void SetResult(T waitResult) {
     [[maybe_unused]] T replaced;
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(Mutex());
     if (IsDisposedLocked()) return;
     replaced = std::exchange(m_waitResult, std::move(waitResult));
   }
   /// Back to idle: status Default, record cleared, a pending wake-up dropped, the token
-  /// registration ended. False (and nothing changes) once disposed.
+  /// registration ended, a delay-mode wait in progress ended with Canceled. False (and nothing
+  /// changes) once disposed.
   bool Reset() {
     EndRegistration();
     [[maybe_unused]] T cleared;
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(Mutex());
     if (IsDisposedLocked()) return false;
     cleared = std::exchange(m_waitResult, T{});
     ResetLocked();
@@ -153,7 +165,7 @@ class WaitData : public WaitDataBase {
   void Dispose(bool disposing) override {
     [[maybe_unused]] T cleared;
     {
-      std::lock_guard lock(m_mutex);
+      std::lock_guard lock(Mutex());
       cleared = std::exchange(m_waitResult, T{});
     }
     WaitDataBase::Dispose(disposing);
