@@ -10,6 +10,8 @@
 #include <corvane/sockets/adapters/IUdpAdapterOwner.h>
 #include <corvane/sockets/interfaces/ITcpClientBase.h>
 
+#include "FakeConnection.h"
+
 namespace Corvane::Testing {
 
 /// Keeps every line logged at level Error.
@@ -32,8 +34,17 @@ class RecordingLog : public LoggerBase {
   std::vector<std::string> m_errors;
 };
 
-template <class TInterface>
-class LoggingOwner : public TInterface {
+/// A connection whose logger records the errors it is given.
+class FakeTcpClient : public SocketTestSupport::FakeTcpClient {
+ public:
+  FakeTcpClient() { Log = m_log; }
+  std::vector<std::string> Errors() const { return m_log->Errors(); }
+
+ private:
+  std::shared_ptr<RecordingLog> m_log = std::make_shared<RecordingLog>();
+};
+
+class FakeUdpSession : public IUdpAdapterOwner {
  public:
   std::shared_ptr<ILog> Logger() const override { return m_log; }
   std::vector<std::string> Errors() const { return m_log->Errors(); }
@@ -41,8 +52,5 @@ class LoggingOwner : public TInterface {
  private:
   std::shared_ptr<RecordingLog> m_log = std::make_shared<RecordingLog>();
 };
-
-using FakeTcpClient = LoggingOwner<ITcpClientBase>;
-using FakeUdpSession = LoggingOwner<IUdpAdapterOwner>;
 
 }  // namespace Corvane::Testing

@@ -62,6 +62,7 @@ class FakeTcpClient : public ITcpClient, public std::enable_shared_from_this<Fak
   std::chrono::steady_clock::time_point ReceivedAt{};
   std::chrono::steady_clock::time_point SentAt{};
   bool ThrowOnClose = false;
+  std::shared_ptr<ILog> Log;
 
   std::vector<SentItem> Sent() const {
     std::lock_guard lock(m_mutex);
@@ -79,7 +80,7 @@ class FakeTcpClient : public ITcpClient, public std::enable_shared_from_this<Fak
   // IClient
   RawBufferHook& OnHandleRawBuffer() override { return m_rawBuffer; }
   ReceivedDataHook& OnHandleReceivedData() override { return m_receivedData; }
-  std::shared_ptr<ILog> Logger() const override { return nullptr; }
+  std::shared_ptr<ILog> Logger() const override { return Log; }
   Corvane::Protocol Protocol() const override { return m_protocol; }
   void SetProtocol(Corvane::Protocol protocol) override { m_protocol = std::move(protocol); }
   std::shared_ptr<IContainer> Container() const override {

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include <corvane/sockets/config/CorvaneConfigExtension.h>
+
 #include <gtest/gtest.h>
 
 #include <corvane/core/Exceptions.h>
@@ -484,6 +486,15 @@ TEST(TlsInteropTests, ServesTheOpensslClient) {
   EXPECT_EQ(client.ReadLineWith("pong", kChildTime), "pong\n");
   client.CloseInput();
   EXPECT_EQ(ReadText(*session, 1), "");
+}
+
+TEST(SslOptionKey, ATlsUrlStoresAClientOptionForItsHost) {
+  CorvaneConfig config;
+  SetRemoteIPHost(config, "https://localhost:9443/path");
+  auto option = std::dynamic_pointer_cast<const ClientSslOption>(
+      config.GetValue(CorvaneConfigExtension::SslOptionProperty()));
+  ASSERT_NE(option, nullptr);
+  EXPECT_EQ(option->TargetHost, "localhost");
 }
 
 }  // namespace
