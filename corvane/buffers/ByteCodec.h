@@ -69,6 +69,7 @@ class ByteCodec {
   }
   // Widths of these are ambiguous on the wire; use the fixed-width types.
   Block& Write(char, Order = {}) = delete;
+  Block& Write(int8_t, Order = {}) = delete;
   Block& Write(wchar_t, Order = {}) = delete;
   Block& Write(long long, Order = {}) = delete;
   Block& Write(unsigned long long, Order = {}) = delete;

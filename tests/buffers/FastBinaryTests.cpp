@@ -177,3 +177,32 @@ TEST(FastBinary, DeepNestingFailsInBothDirections) {
   frame.insert(frame.end(), payload.begin(), payload.end());
   EXPECT_THROW(FastBinaryFormatter::Deserialize<Nested>(frame), FormatException);
 }
+
+namespace {
+
+struct Tagged {
+  int32_t Value = 0;
+  static void Describe(TypeBuilder<Tagged>& type);
+};
+
+class MiscountingConverter final : public FastBinaryConverter<Tagged> {
+ public:
+  Tagged Read(std::span<const uint8_t> payload) const override {
+    return Tagged{static_cast<int32_t>(payload.size())};
+  }
+  int32_t Write(ByteBlock& block, const Tagged& value) const override {
+    block.Write(value.Value);
+    return 3;  // wrote four
+  }
+};
+
+void Tagged::Describe(TypeBuilder<Tagged>& type) {
+  type.Name("Tagged").With(FastConverterAttribute(std::make_shared<const MiscountingConverter>()));
+}
+
+}  // namespace
+
+TEST(FastBinary, AConverterThatMiscountsItsBytesFailsTheWrite) {
+  ByteBlock block(64);
+  EXPECT_THROW(FastBinaryFormatter::Serialize(block, Tagged{1}), InvalidOperationException);
+}

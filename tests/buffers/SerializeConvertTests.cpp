@@ -37,6 +37,13 @@ TEST(ObjectFraming, FastBinaryReadsExactlyTheFramedBytesAndSkipsPastThem) {
   WriteObject(value, int32_t{7});
   value.SeekToStart();
   EXPECT_EQ(ReadObject<int32_t>(value), 7);
+
+  // A view over received bytes has Length 0 and is bounded by the bytes it wraps.
+  std::vector<uint8_t> received = SerializeConvert::FastBinarySerialize(std::string("ok"));
+  std::vector<uint8_t> framed{static_cast<uint8_t>(received.size()), 0, 0, 0};
+  framed.insert(framed.end(), received.begin(), received.end());
+  ValueByteBlock view{std::span<uint8_t>(framed)};
+  EXPECT_EQ(ReadObject<std::string>(view), "ok");
 }
 
 TEST(ObjectFraming, RefusesLengthsOutsideTheBlockAndUndefinedSerializers) {

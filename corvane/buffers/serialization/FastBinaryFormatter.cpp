@@ -259,6 +259,10 @@ class Writer {
     m_block.Write(int32_t{0});
     int32_t length = write();
     int64_t end = m_block.Position();
+    // A converter reports its own count; a wrong one would shift every value after it.
+    if (length != end - start - static_cast<int64_t>(kLengthBytes)) {
+      throw InvalidOperationException("写入的数据长度与报告的长度不一致。");
+    }
     m_block.SetPosition(start);
     m_block.Write(length);
     m_block.SetPosition(end);

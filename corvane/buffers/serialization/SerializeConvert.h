@@ -131,6 +131,8 @@ void DeserializeObject(std::span<const uint8_t> data, const TypeInfo& type, void
 bool IsNullObject(const TypeInfo& type, const void* value);
 }  // namespace detail
 
+inline constexpr const char* kObjectLengthText = "对象的长度超出了可读取的数据。";
+
 /// Writes `value` framed: the int32 byte count (0 for null), then the serializer's bytes.
 template <class TBlock, class T>
 TBlock& WriteObject(TBlock& block, const T& value,
@@ -150,8 +152,11 @@ T ReadObject(TBlock& block, SerializationType serializationType = SerializationT
   int32_t length = block.ReadInt32();
   T value{};
   if (length == 0) return value;
-  if (length < 0 || length > block.CanReadLength()) {
-    throw ArgumentOutOfRangeException("对象的长度超出了可读取的数据。", "length");
+  if (length < 0) throw ArgumentOutOfRangeException(kObjectLengthText, "length");
+  try {
+    block.CheckReadable(length);
+  } catch (const IndexOutOfRangeException&) {
+    throw ArgumentOutOfRangeException(kObjectLengthText, "length");
   }
   std::span<const uint8_t> data(block.Buffer() + block.Position(), static_cast<size_t>(length));
   detail::DeserializeObject(data, TypeOf<T>(), &value, serializationType);
