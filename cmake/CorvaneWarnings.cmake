@@ -1,7 +1,8 @@
-# Warnings are errors for the project's own targets. g++ 12 reports false "maybe uninitialized"
-# warnings inside std::optional at -O2 with sanitizers, so that one warning stays off (clang, used
-# for fuzzing, has no such option).
+# Warnings are errors for the project's own targets. g++ 12 reports false "maybe uninitialized",
+# "restrict" and "string operation overread/overflow" warnings inside the standard library at -O2
+# and -O3 (inlined std::optional, std::string and std::copy), so those stay off for g++; the
+# sanitizer builds check the same ground. Clang, used for fuzzing, keeps them all.
 function(corvane_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers
-                                           $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized -Wno-restrict -Wno-stringop-overread -Wno-stringop-overflow>)
 endfunction()

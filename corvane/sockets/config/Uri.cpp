@@ -96,7 +96,8 @@ Uri Uri::Parse(std::string_view text) {
   std::string_view tail =
       authorityEnd == std::string_view::npos ? std::string_view() : rest.substr(authorityEnd);
   tail = tail.substr(0, tail.find('#'));
-  uri.PathAndQuery = tail.starts_with('/') ? std::string(tail) : "/" + std::string(tail);
+  uri.PathAndQuery = tail.starts_with('/') ? std::string() : std::string("/");
+  uri.PathAndQuery.append(tail);
   return uri;
 }
 
