@@ -14,10 +14,13 @@
 
 namespace Corvane::detail {
 
-inline bool IsV6Text(const std::string& address) { return address.find(':') != std::string::npos; }
+inline bool IsV6Text(const std::string& address) {
+  return address.find(':') != std::string::npos;
+}
 
 inline IPEndPoint ToIPEndPoint(const UdpEndPoint& endPoint) {
-  return IPEndPoint{endPoint.Address, IsV6Text(endPoint.Address) ? AddressFamily::InterNetworkV6 : AddressFamily::InterNetwork,
+  return IPEndPoint{endPoint.Address,
+                    IsV6Text(endPoint.Address) ? AddressFamily::InterNetworkV6 : AddressFamily::InterNetwork,
                     endPoint.Port};
 }
 
@@ -38,12 +41,14 @@ inline sockaddr_storage ToSockAddr(const IPEndPoint& endPoint) {
     auto* v6 = reinterpret_cast<sockaddr_in6*>(&storage);
     v6->sin6_family = AF_INET6;
     v6->sin6_port = port;
-    if (::inet_pton(AF_INET6, endPoint.Address.c_str(), &v6->sin6_addr) != 1) throw FormatException(endPoint.Address);
+    if (::inet_pton(AF_INET6, endPoint.Address.c_str(), &v6->sin6_addr) != 1)
+      throw FormatException(endPoint.Address);
   } else {
     auto* v4 = reinterpret_cast<sockaddr_in*>(&storage);
     v4->sin_family = AF_INET;
     v4->sin_port = port;
-    if (::inet_pton(AF_INET, endPoint.Address.c_str(), &v4->sin_addr) != 1) throw FormatException(endPoint.Address);
+    if (::inet_pton(AF_INET, endPoint.Address.c_str(), &v4->sin_addr) != 1)
+      throw FormatException(endPoint.Address);
   }
   return storage;
 }

@@ -6,8 +6,10 @@
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <shared_mutex>
+#include <thread>
 
 #include <asio/ip/udp.hpp>
 
@@ -36,14 +38,18 @@ constexpr int kSendPollMs = 100;
 const char* const kDisposedText = "无法重新利用已释放对象";
 const char* const kNoDefaultEndPoint = "默认终结点为空";
 
-[[noreturn]] void ThrowSystemError(int error) { throw CorvaneException(std::strerror(error)); }
+[[noreturn]] void ThrowSystemError(int error) {
+  throw CorvaneException(std::strerror(error));
+}
 
 void SetOption(int fd, int level, int name, int value) {
   if (::setsockopt(fd, level, name, &value, sizeof value) != 0) ThrowSystemError(errno);
 }
 
 // Errors after which the descriptor can never deliver again.
-bool IsUnusable(int error) { return error == EBADF || error == ENOTSOCK || error == EINVAL || error == EFAULT; }
+bool IsUnusable(int error) {
+  return error == EBADF || error == ENOTSOCK || error == EINVAL || error == EFAULT;
+}
 
 }  // namespace
 
@@ -71,24 +77,50 @@ class UdpChannel : public std::enable_shared_from_this<UdpChannel> {
     Arm();
   }
 
+  /// Closes the descriptor and waits until the receive handler has left, unless called from it.
   void Close() {
-    std::unique_lock lock(m_fdMutex);
-    if (m_closed.exchange(true)) return;
-    asio::error_code ignored;
-    m_socket.close(ignored);  // aborts a pending wait
+    {
+      std::unique_lock lock(m_fdMutex);
+      if (!m_closed.exchange(true)) {
+        asio::error_code ignored;
+        m_socket.close(ignored);  // aborts a pending wait
+      }
+    }
+    std::unique_lock lock(m_activeMutex);
+    m_idle.wait(lock,
+                [&] { return m_receiver == std::thread::id() || m_receiver == std::this_thread::get_id(); });
   }
 
  private:
   void Arm() {
     std::unique_lock lock(m_fdMutex);
     if (m_closed.load()) return;
-    m_socket.async_wait(asio::socket_base::wait_read,
-                        m_loop.Bind([self = shared_from_this()](const asio::error_code& error) {
-                          self->OnReadable(error);
-                        }));
+    m_socket.async_wait(
+        asio::socket_base::wait_read,
+        m_loop.Bind([self = shared_from_this()](const asio::error_code& error) { self->OnReadable(error); }));
   }
 
+  /// Marks the receive handler active on this thread for its scope.
+  class Receiving {
+   public:
+    explicit Receiving(UdpChannel& channel) : m_channel(channel) {
+      std::lock_guard lock(channel.m_activeMutex);
+      channel.m_receiver = std::this_thread::get_id();
+    }
+    ~Receiving() {
+      std::lock_guard lock(m_channel.m_activeMutex);
+      m_channel.m_receiver = std::thread::id();
+      m_channel.m_idle.notify_all();
+    }
+    Receiving(const Receiving&) = delete;
+    Receiving& operator=(const Receiving&) = delete;
+
+   private:
+    UdpChannel& m_channel;
+  };
+
   void OnReadable(const asio::error_code& error) {
+    Receiving receiving(*this);
     auto session = m_session.lock();
     if (!session) return;
     if (error || m_closed.load()) return End(*session, error ? error.message() : "Operation canceled");
@@ -111,8 +143,8 @@ class UdpChannel : public std::enable_shared_from_this<UdpChannel> {
     int error = 0;
     bool open = WithHandle([&](int fd) {
       do {
-        count = ::recvfrom(fd, block.Buffer(), kDatagramSize, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from),
-                           &fromLength);
+        count = ::recvfrom(fd, block.Buffer(), kDatagramSize, MSG_DONTWAIT,
+                           reinterpret_cast<sockaddr*>(&from), &fromLength);
       } while (count < 0 && errno == EINTR);
       error = count < 0 ? errno : 0;
     });
@@ -135,6 +167,9 @@ class UdpChannel : public std::enable_shared_from_this<UdpChannel> {
   asio::ip::udp::socket m_socket;
   std::atomic<bool> m_closed{false};
   std::weak_ptr<UdpSessionBase> m_session;
+  std::mutex m_activeMutex;
+  std::condition_variable m_idle;
+  std::thread::id m_receiver;  // the thread inside OnReadable, if any
 };
 
 }  // namespace detail
@@ -203,7 +238,9 @@ std::optional<IPHost> UdpSessionBase::RemoteIPHost() const {
   return m_remoteIPHost;
 }
 
-void UdpSessionBase::SetBufferLength(int32_t value) { m_bufferLength.store(std::max(value, kMinBufferLength)); }
+void UdpSessionBase::SetBufferLength(int32_t value) {
+  m_bufferLength.store(std::max(value, kMinBufferLength));
+}
 
 std::shared_ptr<UdpDataHandlingAdapter> UdpSessionBase::DataHandlingAdapter() const {
   std::lock_guard lock(m_mutex);
@@ -227,7 +264,8 @@ IUdpSession& UdpSessionBase::Setup(std::shared_ptr<CorvaneConfig> config) {
     ConfigEventArgs e(config);
     config->PluginsManager()->Raise(handler, twin, static_cast<IPluginObject&>(*this), e);
   };
-  if (config && config->IsUsePlugin()) raise(&IConfigPlugin::OnLoadingConfig, &IConfigPlugin::OnLoadingConfigAsync);
+  if (config && config->IsUsePlugin())
+    raise(&IConfigPlugin::OnLoadingConfig, &IConfigPlugin::OnLoadingConfigAsync);
   LoadConfig(config);
   if (UsePlugin()) raise(&IConfigPlugin::OnLoadedConfig, &IConfigPlugin::OnLoadedConfigAsync);
   return *this;
@@ -259,20 +297,22 @@ void UdpSessionBase::SetDataHandlingAdapter(std::shared_ptr<UdpDataHandlingAdapt
   if (!adapter) throw ArgumentNullException("adapter");
   auto config = Config();
   if (config) {
-    if (auto size = config->GetValue(CorvaneConfigExtension::MaxPackageSizeProperty())) adapter->SetMaxPackageSize(*size);
+    if (auto size = config->GetValue(CorvaneConfigExtension::MaxPackageSizeProperty()))
+      adapter->SetMaxPackageSize(*size);
   }
   std::weak_ptr<UdpSessionBase> weak = weak_from_this();
   adapter->OnLoaded(weak);
-  adapter->SetReceivedCallBack([weak](const UdpDataHandlingAdapter::EndPoint& remote, ByteBlock* block,
-                                      IRequestInfo* request) {
-    if (auto self = weak.lock()) self->PrivateHandleReceivedData(remote, block, request);
-  });
-  adapter->SetSendCallBack([weak](const UdpDataHandlingAdapter::EndPoint& endPoint, std::span<const uint8_t> datagram) {
-    auto self = weak.lock();
-    if (!self) return;
-    if (!endPoint) throw ArgumentNullException("endPoint");
-    self->DefaultSend(detail::ToIPEndPoint(*endPoint), datagram);
-  });
+  adapter->SetReceivedCallBack(
+      [weak](const UdpDataHandlingAdapter::EndPoint& remote, ByteBlock* block, IRequestInfo* request) {
+        if (auto self = weak.lock()) self->PrivateHandleReceivedData(remote, block, request);
+      });
+  adapter->SetSendCallBack(
+      [weak](const UdpDataHandlingAdapter::EndPoint& endPoint, std::span<const uint8_t> datagram) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (!endPoint) throw ArgumentNullException("endPoint");
+        self->DefaultSend(detail::ToIPEndPoint(*endPoint), datagram);
+      });
   std::lock_guard lock(m_mutex);
   m_adapter = std::move(adapter);
 }
@@ -314,10 +354,13 @@ void UdpSessionBase::OpenBound(const IPHost& host) {
   channel->WithHandle([&](int fd) {
     SetOption(fd, SOL_SOCKET, SO_RCVBUF, bufferLength);
     SetOption(fd, SOL_SOCKET, SO_SNDBUF, bufferLength);
-    SetOption(fd, SOL_SOCKET, SO_BROADCAST, config->GetValue(CorvaneConfigExtension::EnableBroadcastProperty()));
-    if (config->GetValue(CorvaneConfigExtension::ReuseAddressProperty())) SetOption(fd, SOL_SOCKET, SO_REUSEADDR, 1);
+    SetOption(fd, SOL_SOCKET, SO_BROADCAST,
+              config->GetValue(CorvaneConfigExtension::EnableBroadcastProperty()));
+    if (config->GetValue(CorvaneConfigExtension::ReuseAddressProperty()))
+      SetOption(fd, SOL_SOCKET, SO_REUSEADDR, 1);
     PreviewBind(fd);
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), detail::SockAddrLength(address)) != 0) bindError = errno;
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), detail::SockAddrLength(address)) != 0)
+      bindError = errno;
   });
   if (bindError) ThrowSystemError(bindError);
   std::shared_ptr<detail::UdpChannel> old;
@@ -359,9 +402,11 @@ void UdpSessionBase::RaiseState(Corvane::ServerState state, std::exception_ptr f
   if (!manager) return;
   ServiceStateEventArgs e(state, std::move(failure));
   if (started)
-    manager->Raise(&IServicePlugin::OnStarted, &IServicePlugin::OnStartedAsync, static_cast<IPluginObject&>(*this), e);
+    manager->Raise(&IServicePlugin::OnStarted, &IServicePlugin::OnStartedAsync,
+                   static_cast<IPluginObject&>(*this), e);
   else
-    manager->Raise(&IServicePlugin::OnStoped, &IServicePlugin::OnStopedAsync, static_cast<IPluginObject&>(*this), e);
+    manager->Raise(&IServicePlugin::OnStoped, &IServicePlugin::OnStopedAsync,
+                   static_cast<IPluginObject&>(*this), e);
 }
 
 // ---- receiving ----
@@ -379,8 +424,8 @@ void UdpSessionBase::HandleBuffer(const UdpEndPoint& endPoint, ByteBlock& block)
   }
 }
 
-void UdpSessionBase::PrivateHandleReceivedData(const UdpDataHandlingAdapter::EndPoint& remote, ByteBlock* block,
-                                               IRequestInfo* request) {
+void UdpSessionBase::PrivateHandleReceivedData(const UdpDataHandlingAdapter::EndPoint& remote,
+                                               ByteBlock* block, IRequestInfo* request) {
   if (m_onHandleReceivedData.Invoke(block, request).value_or(true) == false) return;
   IPEndPoint endPoint = remote ? detail::ToIPEndPoint(*remote) : IPEndPoint{};
   if (UsePlugin()) {
@@ -412,15 +457,20 @@ namespace {
 
 std::shared_ptr<UdpDataHandlingAdapter> RequireAdapter(std::shared_ptr<UdpDataHandlingAdapter> adapter) {
   if (!adapter)
-    throw ArgumentException(StringResStore::GetDescription(CorvaneStatus::NullDataAdapter), "DataHandlingAdapter");
+    throw ArgumentException(StringResStore::GetDescription(CorvaneStatus::NullDataAdapter),
+                            "DataHandlingAdapter");
   return adapter;
 }
 
-std::vector<uint8_t> Copy(std::span<const uint8_t> bytes) { return {bytes.begin(), bytes.end()}; }
+std::vector<uint8_t> Copy(std::span<const uint8_t> bytes) {
+  return {bytes.begin(), bytes.end()};
+}
 
 }  // namespace
 
-void UdpSessionBase::Send(std::span<const uint8_t> buffer) { Send(DefaultEndPoint(), buffer); }
+void UdpSessionBase::Send(std::span<const uint8_t> buffer) {
+  Send(DefaultEndPoint(), buffer);
+}
 
 void UdpSessionBase::Send(const IPEndPoint& endPoint, std::span<const uint8_t> buffer) {
   RequireAdapter(DataHandlingAdapter())->SendInput(detail::ToUdpEndPoint(endPoint), buffer);
@@ -430,7 +480,8 @@ void UdpSessionBase::Send(std::span<const std::span<const uint8_t>> transferByte
   Send(DefaultEndPoint(), transferBytes);
 }
 
-void UdpSessionBase::Send(const IPEndPoint& endPoint, std::span<const std::span<const uint8_t>> transferBytes) {
+void UdpSessionBase::Send(const IPEndPoint& endPoint,
+                          std::span<const std::span<const uint8_t>> transferBytes) {
   auto adapter = RequireAdapter(DataHandlingAdapter());
   if (!adapter->CanSplicingSend()) throw NotSupportedException("该适配器不支持拼接发送");
   adapter->SendInput(detail::ToUdpEndPoint(endPoint), transferBytes);
@@ -443,7 +494,9 @@ void UdpSessionBase::Send(IRequestInfo& requestInfo) {
   adapter->SendInput(requestInfo);
 }
 
-void UdpSessionBase::DefaultSend(std::span<const uint8_t> buffer) { DefaultSend(DefaultEndPoint(), buffer); }
+void UdpSessionBase::DefaultSend(std::span<const uint8_t> buffer) {
+  DefaultSend(DefaultEndPoint(), buffer);
+}
 
 void UdpSessionBase::DefaultSend(const IPEndPoint& endPoint, std::span<const uint8_t> buffer) {
   if (!HandleSendingData(endPoint, buffer)) return;
@@ -455,8 +508,8 @@ void UdpSessionBase::DefaultSend(const IPEndPoint& endPoint, std::span<const uin
   int error = 0;
   bool open = channel->WithHandle([&](int fd) {
     for (;;) {
-      if (::sendto(fd, buffer.data(), buffer.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&address),
-                   detail::SockAddrLength(address)) >= 0)
+      if (::sendto(fd, buffer.data(), buffer.size(), MSG_NOSIGNAL,
+                   reinterpret_cast<const sockaddr*>(&address), detail::SockAddrLength(address)) >= 0)
         return;
       if (errno == EINTR) continue;
       if (errno != EAGAIN && errno != EWOULDBLOCK) {
@@ -471,7 +524,9 @@ void UdpSessionBase::DefaultSend(const IPEndPoint& endPoint, std::span<const uin
   if (error) ThrowSystemError(error);
 }
 
-bool UdpSessionBase::HandleSendingData(const IPEndPoint&, std::span<const uint8_t>) { return true; }
+bool UdpSessionBase::HandleSendingData(const IPEndPoint&, std::span<const uint8_t>) {
+  return true;
+}
 
 void UdpSessionBase::PreviewBind(int) {}
 
@@ -496,7 +551,8 @@ Task<void> UdpSessionBase::SendAsync(std::span<const std::span<const uint8_t>> t
 
 Task<void> UdpSessionBase::SendAsync(std::shared_ptr<IRequestInfo> requestInfo) {
   if (!requestInfo) throw ArgumentNullException("requestInfo");
-  return RunOnPool([self = shared_from_this(), requestInfo = std::move(requestInfo)] { self->Send(*requestInfo); });
+  return RunOnPool(
+      [self = shared_from_this(), requestInfo = std::move(requestInfo)] { self->Send(*requestInfo); });
 }
 
 Task<void> UdpSessionBase::DefaultSendAsync(std::span<const uint8_t> buffer) {

@@ -49,7 +49,9 @@ class UdpSessionBase : public DependencyObject,
   Corvane::Protocol Protocol() const override;
   void SetProtocol(Corvane::Protocol protocol) override;
   std::shared_ptr<IContainer> Container() const override;
-  std::chrono::steady_clock::time_point LastReceivedTime() const override { return m_lastReceivedTime.load(); }
+  std::chrono::steady_clock::time_point LastReceivedTime() const override {
+    return m_lastReceivedTime.load();
+  }
   std::chrono::steady_clock::time_point LastSendTime() const override { return m_lastSendTime.load(); }
   void Dispose() override { DependencyObject::Dispose(); }
 
@@ -101,7 +103,8 @@ class UdpSessionBase : public DependencyObject,
 
  protected:
   /// Each message the adapter delivers, after hooks and plugins; does nothing here.
-  virtual void HandleReceivedData(const IPEndPoint& remoteEndPoint, ByteBlock* byteBlock, IRequestInfo* requestInfo);
+  virtual void HandleReceivedData(const IPEndPoint& remoteEndPoint, ByteBlock* byteBlock,
+                                  IRequestInfo* requestInfo);
   /// False cancels a raw send.
   virtual bool HandleSendingData(const IPEndPoint& endPoint, std::span<const uint8_t> buffer);
   virtual void LoadConfig(const std::shared_ptr<CorvaneConfig>& config);
@@ -146,7 +149,8 @@ class UdpSession : public UdpSessionBase {
   Event<void(const IPEndPoint&, ByteBlock*, IRequestInfo*)>& Received() { return m_received; }
 
  protected:
-  void HandleReceivedData(const IPEndPoint& remoteEndPoint, ByteBlock* byteBlock, IRequestInfo* requestInfo) override {
+  void HandleReceivedData(const IPEndPoint& remoteEndPoint, ByteBlock* byteBlock,
+                          IRequestInfo* requestInfo) override {
     m_received.Invoke(remoteEndPoint, byteBlock, requestInfo);
   }
 
