@@ -222,6 +222,17 @@ TEST(UdpSession, UnboundSessionSendsButFailsAfterARestart) {
   EXPECT_THROW(sender.Session->Send(b.EndPoint, Pattern(8)), InvalidOperationException);
 }
 
+TEST(UdpSession, StopEndsReceivingWithOneLoggedError) {
+  Peer a(kFamilies[0]);
+  a.Session->Start();
+  a.Session->Stop();
+  a.Session->Dispose();  // waits for a receive handler still running
+  for (auto deadline = std::chrono::steady_clock::now() + kWait;
+       a.Log->Errors().empty() && std::chrono::steady_clock::now() < deadline;)
+    std::this_thread::yield();
+  EXPECT_EQ(a.Log->Errors().size(), 1u);
+}
+
 TEST(UdpSession, DisposedIsFinal) {
   Peer a(kFamilies[0]);
   a.Session->Start();
