@@ -176,8 +176,8 @@ TEST_P(UdpSessionFamily, StartsAgainAfterAddressInUse) {
 }
 
 TEST_P(UdpSessionFamily, StopsFromInsideItsReceiveHandlerAndRebindsTheSamePort) {
+  Inbox stopped;  // outlives the session, whose handler uses it
   Peer b(F()), a(F());
-  Inbox stopped;
   b.Session->Received().Add([&](const IPEndPoint& from, ByteBlock* block, IRequestInfo*) {
     b.Session->Stop();
     stopped.Add(from, block);
@@ -231,6 +231,14 @@ TEST(UdpSession, StopEndsReceivingWithOneLoggedError) {
        a.Log->Errors().empty() && std::chrono::steady_clock::now() < deadline;)
     std::this_thread::yield();
   EXPECT_EQ(a.Log->Errors().size(), 1u);
+}
+
+TEST(UdpSession, RefusesMulticastChangesWithoutAddressOrAfterDispose) {
+  Peer a(kFamilies[0]);
+  a.Session->Start();
+  EXPECT_THROW(a.Session->JoinMulticastGroup(""), ArgumentNullException);
+  a.Session->Dispose();
+  EXPECT_THROW(a.Session->JoinMulticastGroup("239.1.2.3"), ObjectDisposedException);
 }
 
 TEST(UdpSession, DisposedIsFinal) {

@@ -502,8 +502,7 @@ void UdpSessionBase::DefaultSend(const IPEndPoint& endPoint, std::span<const uin
   if (!HandleSendingData(endPoint, buffer)) return;
   m_lastSendTime.store(std::chrono::steady_clock::now());
   if (!CanSend()) return;
-  auto channel = Channel();
-  if (!channel) throw InvalidOperationException("套接字已关闭，请重新启动");
+  auto channel = RequireChannel();
   const sockaddr_storage address = detail::ToSockAddr(endPoint);
   int error = 0;
   bool open = channel->WithHandle([&](int fd) {
@@ -521,6 +520,39 @@ void UdpSessionBase::DefaultSend(const IPEndPoint& endPoint, std::span<const uin
     }
   });
   if (!open) return;  // stopped while sending
+  if (error) ThrowSystemError(error);
+}
+
+std::shared_ptr<detail::UdpChannel> UdpSessionBase::RequireChannel() const {
+  auto channel = Channel();
+  // Restarted without "BindIPHost" after Stop closed the socket.
+  if (!channel) throw InvalidOperationException("套接字已关闭，请重新启动");
+  return channel;
+}
+
+void UdpSessionBase::ChangeMembership(const std::string& multicastAddr, bool join) {
+  if (multicastAddr.empty()) throw ArgumentNullException("multicastAddr");
+  if (DisposedValue()) throw ObjectDisposedException("UdpSession");
+  const sockaddr_storage group = detail::ToSockAddr(IPEndPoint{multicastAddr, AddressFamily::Unspecified, 0});
+  int error = 0;
+  RequireChannel()->WithHandle([&](int fd) {
+    int domain = AF_INET;
+    socklen_t length = sizeof domain;
+    ::getsockopt(fd, SOL_SOCKET, SO_DOMAIN, &domain, &length);
+    int result;
+    if (domain == AF_INET) {
+      ip_mreq request{};
+      request.imr_multiaddr = reinterpret_cast<const sockaddr_in*>(&group)->sin_addr;
+      result = ::setsockopt(fd, IPPROTO_IP, join ? IP_ADD_MEMBERSHIP : IP_DROP_MEMBERSHIP, &request,
+                            sizeof request);
+    } else {
+      ipv6_mreq request{};
+      request.ipv6mr_multiaddr = reinterpret_cast<const sockaddr_in6*>(&group)->sin6_addr;
+      result =
+          ::setsockopt(fd, IPPROTO_IPV6, join ? IPV6_JOIN_GROUP : IPV6_LEAVE_GROUP, &request, sizeof request);
+    }
+    if (result != 0) error = errno;
+  });
   if (error) ThrowSystemError(error);
 }
 

@@ -74,6 +74,12 @@ class UdpSessionBase : public DependencyObject,
   IUdpSession& Start() override;
   IUdpSession& Stop() override;
 
+  /// Joins or leaves a multicast group on the current socket. ArgumentNullException
+  /// ("multicastAddr") for an empty address, ObjectDisposedException on a disposed session,
+  /// InvalidOperationException without a socket, CorvaneException with the system's text.
+  void JoinMulticastGroup(const std::string& multicastAddr) { ChangeMembership(multicastAddr, true); }
+  void DropMulticastGroup(const std::string& multicastAddr) { ChangeMembership(multicastAddr, false); }
+
   virtual bool CanSetDataHandlingAdapter() const { return true; }
   std::shared_ptr<UdpDataHandlingAdapter> DataHandlingAdapter() const;
   /// Installs `adapter` for good: InvalidOperationException when this class forbids it or the
@@ -116,6 +122,8 @@ class UdpSessionBase : public DependencyObject,
   friend class detail::UdpChannel;
 
   void OpenBound(const IPHost& host);
+  void ChangeMembership(const std::string& multicastAddr, bool join);
+  std::shared_ptr<detail::UdpChannel> RequireChannel() const;
   void ReleaseChannel();
   void RaiseState(Corvane::ServerState state, std::exception_ptr failure, bool started);
   /// One received datagram (the receive step): hooks, then the adapter.
