@@ -85,7 +85,9 @@ struct Peer {
   IPEndPoint EndPoint;
 
   /// Sets the session up bound to `address` (no bind when empty) with the adapter `factory` makes.
-  explicit Peer(const Family& family, bool bind = true, UdpDataHandlingAdapterFactory factory = {}) {
+  explicit Peer(const Family& family, bool bind = true, UdpDataHandlingAdapterFactory factory = {},
+                std::shared_ptr<UdpSession> session = nullptr) {
+    if (session) Session = std::move(session);
     auto config = std::make_shared<CorvaneConfig>();
     RegisterSingleton<ILog>(*config->Container(), Log);
     if (bind) {
@@ -101,6 +103,12 @@ struct Peer {
   ~Peer() { Session->Dispose(); }
   std::shared_ptr<CorvaneConfig> Config;
 };
+
+/// Waits until the log holds an error; the log has no notification of its own.
+void WaitForAnError(const Testing::RecordingLog& log) {
+  const auto deadline = std::chrono::steady_clock::now() + kWait;
+  while (log.Errors().empty() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+}
 
 ByteArray Pattern(size_t size) {
   ByteArray bytes(size);
@@ -227,9 +235,7 @@ TEST(UdpSession, StopEndsReceivingWithOneLoggedError) {
   a.Session->Start();
   a.Session->Stop();
   a.Session->Dispose();  // waits for a receive handler still running
-  for (auto deadline = std::chrono::steady_clock::now() + kWait;
-       a.Log->Errors().empty() && std::chrono::steady_clock::now() < deadline;)
-    std::this_thread::yield();
+  WaitForAnError(*a.Log);
   EXPECT_EQ(a.Log->Errors().size(), 1u);
 }
 
@@ -239,6 +245,28 @@ TEST(UdpSession, RefusesMulticastChangesWithoutAddressOrAfterDispose) {
   EXPECT_THROW(a.Session->JoinMulticastGroup(""), ArgumentNullException);
   a.Session->Dispose();
   EXPECT_THROW(a.Session->JoinMulticastGroup("239.1.2.3"), ObjectDisposedException);
+}
+
+/// Asks the system to report ICMP errors on reads, as other hosts do by default.
+class ErrorReportingSession : public UdpSession {
+ protected:
+  void PreviewBind(int socketHandle) override {
+    int on = 1;
+    ::setsockopt(socketHandle, IPPROTO_IP, IP_RECVERR, &on, sizeof on);
+  }
+};
+
+TEST(UdpSession, KeepsReceivingAfterAReceiveError) {
+  Peer a(kFamilies[0], true, {}, std::make_shared<ErrorReportingSession>()), b(kFamilies[0]);
+  a.Session->Start();
+  b.Session->Start();
+  const int32_t closedPort = FreePort(AF_INET);
+  a.Session->Send(IPEndPoint::Create("127.0.0.1", closedPort), Pattern(1));  // answered by port-unreachable
+  WaitForAnError(*a.Log);
+  ASSERT_EQ(a.Log->Errors().size(), 1u);
+  b.Session->Send(a.EndPoint, Pattern(2));
+  ASSERT_TRUE(a.Received.WaitFor(1));
+  EXPECT_EQ(a.Received.At(0).second, Pattern(2));
 }
 
 TEST(UdpSession, DisposedIsFinal) {
