@@ -1,5 +1,7 @@
 #include <corvane/sockets/udp/UdpSession.h>
 
+#include <algorithm>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -78,7 +80,8 @@ class UdpChannel : public std::enable_shared_from_this<UdpChannel> {
   }
 
   /// Closes the descriptor and waits until the receive handler has left, unless called from it.
-  void Close() {
+  /// True when no handler is left inside (false only when called from the handler itself).
+  bool Close() {
     {
       std::unique_lock lock(m_fdMutex);
       if (!m_closed.exchange(true)) {
@@ -89,6 +92,7 @@ class UdpChannel : public std::enable_shared_from_this<UdpChannel> {
     std::unique_lock lock(m_activeMutex);
     m_idle.wait(lock,
                 [&] { return m_receiver == std::thread::id() || m_receiver == std::this_thread::get_id(); });
+    return m_receiver == std::thread::id();
   }
 
  private:
@@ -372,12 +376,22 @@ void UdpSessionBase::OpenBound(const IPHost& host) {
 }
 
 void UdpSessionBase::ReleaseChannel() {
-  std::shared_ptr<detail::UdpChannel> channel;
+  // A channel stopped from inside its own handler still has that handler running; later releases
+  // from other threads wait for it too, so that no handler outlives Stop or Dispose.
+  std::vector<std::shared_ptr<detail::UdpChannel>> closing;
   {
     std::lock_guard lock(m_mutex);
-    channel = std::move(m_channel);
+    if (m_channel) m_draining.push_back(std::move(m_channel));
+    closing = m_draining;
   }
-  if (channel) channel->Close();
+  std::vector<std::shared_ptr<detail::UdpChannel>> left;
+  for (auto& channel : closing) {
+    if (channel->Close()) left.push_back(channel);
+  }
+  std::lock_guard lock(m_mutex);
+  std::erase_if(m_draining, [&](const auto& channel) {
+    return std::find(left.begin(), left.end(), channel) != left.end();
+  });
 }
 
 IUdpSession& UdpSessionBase::Stop() {

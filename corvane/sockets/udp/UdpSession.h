@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include <corvane/core/config/DependencyObject.h>
 #include <corvane/sockets/Event.h>
@@ -139,6 +140,7 @@ class UdpSessionBase : public DependencyObject,
   std::shared_ptr<CorvaneConfig> m_config;
   std::shared_ptr<UdpDataHandlingAdapter> m_adapter;
   std::shared_ptr<detail::UdpChannel> m_channel;
+  std::vector<std::shared_ptr<detail::UdpChannel>> m_draining;  // closed, a handler may still run
   std::shared_ptr<ILog> m_logger;
   std::optional<IPHost> m_remoteIPHost;
   Corvane::Protocol m_protocol;
