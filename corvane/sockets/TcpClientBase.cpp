@@ -28,7 +28,9 @@ asio::ip::tcp::endpoint ToAsio(const IPEndPoint& endPoint) {
   return {asio::ip::make_address(endPoint.Address), static_cast<asio::ip::port_type>(endPoint.Port)};
 }
 
-std::vector<uint8_t> Copy(std::span<const uint8_t> bytes) { return {bytes.begin(), bytes.end()}; }
+std::vector<uint8_t> Copy(std::span<const uint8_t> bytes) {
+  return {bytes.begin(), bytes.end()};
+}
 
 }  // namespace
 
@@ -105,7 +107,9 @@ std::shared_ptr<detail::TcpConnection> TcpClientBase::CurrentConnection() const 
   return m_connection;
 }
 
-std::shared_ptr<Stream> TcpClientBase::GetStream() { throw NotSupportedException("GetStream"); }
+std::shared_ptr<Stream> TcpClientBase::GetStream() {
+  throw NotSupportedException("GetStream");
+}
 
 // ---- set-up ----
 
@@ -120,7 +124,8 @@ ITcpClient& TcpClientBase::Setup(std::shared_ptr<CorvaneConfig> config) {
       manager->Raise(handler, twin, static_cast<IPluginObject&>(*this), e);
     }
   };
-  if (config && config->IsUsePlugin()) raiseConfig(&IConfigPlugin::OnLoadingConfig, &IConfigPlugin::OnLoadingConfigAsync);
+  if (config && config->IsUsePlugin())
+    raiseConfig(&IConfigPlugin::OnLoadingConfig, &IConfigPlugin::OnLoadingConfigAsync);
   LoadConfig(config);
   if (UsePlugin()) raiseConfig(&IConfigPlugin::OnLoadedConfig, &IConfigPlugin::OnLoadedConfigAsync);
   return *this;
@@ -135,7 +140,8 @@ ITcpClient& TcpClientBase::Setup(std::string_view ipHost) {
 void TcpClientBase::LoadConfig(const std::shared_ptr<CorvaneConfig>& config) {
   if (!config) throw ArgumentNullException("配置文件为空");
   auto sslOption = config->GetValue(Keys::SslOptionProperty());
-  if (sslOption && !dynamic_cast<const ClientSslOption*>(sslOption.get())) throw ArgumentException("SslOption");
+  if (sslOption && !dynamic_cast<const ClientSslOption*>(sslOption.get()))
+    throw ArgumentException("SslOption");
   {
     std::lock_guard lock(m_mutex);
     m_remoteIPHost = config->GetValue(Keys::RemoteIPHostProperty());
@@ -160,7 +166,8 @@ ITcpClient& TcpClientBase::Connect(std::chrono::milliseconds timeout) {
   auto deadline = Clock::now() + timeout;
   auto connection = ConnectEndPoint(*host->EndPoint(), deadline, timeout == kDefaultConnectTimeout);
   if (UseSsl()) {
-    auto option = std::dynamic_pointer_cast<const ClientSslOption>(config->GetValue(Keys::SslOptionProperty()));
+    auto option =
+        std::dynamic_pointer_cast<const ClientSslOption>(config->GetValue(Keys::SslOptionProperty()));
     if (!option) throw ArgumentException("SslOption");
     StartTls(*connection, *option, deadline);
   }
@@ -175,8 +182,8 @@ ITcpClient& TcpClientBase::Connect(std::chrono::milliseconds timeout) {
 }
 
 std::shared_ptr<detail::TcpConnection> TcpClientBase::ConnectEndPoint(const IPEndPoint& endPoint,
-                                                                       Clock::time_point deadline,
-                                                                       bool systemErrorText) {
+                                                                      Clock::time_point deadline,
+                                                                      bool systemErrorText) {
   auto config = Config();
   if (!config) throw ArgumentNullException("配置文件不能为空。");
   auto remote = ToAsio(endPoint);
@@ -215,7 +222,8 @@ void TcpClientBase::RunConnecting(ConnectingEventArgs& e) {
   Touch(m_lastSent);
   if (CanSetDataHandlingAdapter()) {
     auto config = Config();
-    auto factory = config ? config->GetValue(Keys::DataHandlingAdapterProperty()) : DataHandlingAdapterFactory{};
+    auto factory =
+        config ? config->GetValue(Keys::DataHandlingAdapterProperty()) : DataHandlingAdapterFactory{};
     SetAdapter(factory ? factory() : std::make_shared<NormalDataHandlingAdapter>());
   }
   auto manager = PluginsManager();
@@ -238,7 +246,8 @@ void TcpClientBase::GoOnline(std::shared_ptr<detail::TcpConnection> connection) 
           if (!target) throw NotConnectedException();
           target->Send(bytes);
         },
-        delayOption->QueueLength, [weakSelf](std::exception_ptr error) {
+        delayOption->QueueLength,
+        [weakSelf](std::exception_ptr error) {
           if (auto self = weakSelf.lock()) self->OnDelaySenderError(error);
         });
     delaySender->SetDelayLength(delayOption->DelayLength);
@@ -290,7 +299,8 @@ void TcpClientBase::SetAdapter(std::shared_ptr<Corvane::DataHandlingAdapter> ada
     if (auto size = config->GetValue(Keys::MaxPackageSizeProperty())) adapter->SetMaxPackageSize(*size);
     auto cacheTimeout = config->GetValue(Keys::CacheTimeoutProperty());
     if (cacheTimeout.count() != 0) adapter->SetCacheTimeout(cacheTimeout);
-    if (auto enable = config->GetValue(Keys::CacheTimeoutEnableProperty())) adapter->SetCacheTimeoutEnable(*enable);
+    if (auto enable = config->GetValue(Keys::CacheTimeoutEnableProperty()))
+      adapter->SetCacheTimeoutEnable(*enable);
     if (auto update = config->GetValue(Keys::UpdateCacheTimeWhenRevProperty())) {
       adapter->SetUpdateCacheTimeWhenRev(*update);
     }
@@ -357,12 +367,15 @@ void TcpClientBase::HandleReceivedData(ByteBlock* /*byteBlock*/, IRequestInfo* /
 std::shared_ptr<Corvane::DataHandlingAdapter> TcpClientBase::RequireAdapter() const {
   auto adapter = DataHandlingAdapter();
   if (!adapter) {
-    throw ArgumentException(StringResStore::GetDescription(CorvaneStatus::NullDataAdapter), "DataHandlingAdapter");
+    throw ArgumentException(StringResStore::GetDescription(CorvaneStatus::NullDataAdapter),
+                            "DataHandlingAdapter");
   }
   return adapter;
 }
 
-void TcpClientBase::Send(std::span<const uint8_t> buffer) { RequireAdapter()->SendInput(buffer); }
+void TcpClientBase::Send(std::span<const uint8_t> buffer) {
+  RequireAdapter()->SendInput(buffer);
+}
 
 void TcpClientBase::Send(IRequestInfo& requestInfo) {
   if (DisposedValue()) return;
@@ -405,12 +418,14 @@ bool TcpClientBase::HandleSendingData(std::span<const uint8_t> buffer) {
   auto manager = PluginsManager();
   if (!manager) return true;
   SendingEventArgs e(buffer);
-  manager->Raise(&ITcpPlugin::OnSendingData, &ITcpPlugin::OnSendingDataAsync, static_cast<ITcpClientBase&>(*this), e);
+  manager->Raise(&ITcpPlugin::OnSendingData, &ITcpPlugin::OnSendingDataAsync,
+                 static_cast<ITcpClientBase&>(*this), e);
   return e.IsPermitOperation;
 }
 
 Task<void> TcpClientBase::SendAsync(std::span<const uint8_t> buffer) {
-  return RunOnPool([self = shared_from_this(), bytes = Copy(buffer)] { self->Send(std::span<const uint8_t>(bytes)); });
+  return RunOnPool(
+      [self = shared_from_this(), bytes = Copy(buffer)] { self->Send(std::span<const uint8_t>(bytes)); });
 }
 
 Task<void> TcpClientBase::DefaultSendAsync(std::span<const uint8_t> buffer) {
@@ -450,9 +465,10 @@ void TcpClientBase::Close(const std::string& msg) {
 
 void TcpClientBase::RunDisconnecting(DisconnectEventArgs& e) {
   auto manager = PluginsManager();
-  bool handled = UsePlugin() && manager &&
-                 manager->Raise(&IDisconnectingPlugin::OnDisconnecting, &IDisconnectingPlugin::OnDisconnectingAsync,
-                                static_cast<ITcpClientBase&>(*this), e);
+  bool handled =
+      UsePlugin() && manager &&
+      manager->Raise(&IDisconnectingPlugin::OnDisconnecting, &IDisconnectingPlugin::OnDisconnectingAsync,
+                     static_cast<ITcpClientBase&>(*this), e);
   if (!handled) OnDisconnecting(e);
 }
 
@@ -472,9 +488,10 @@ void TcpClientBase::BreakOut(detail::TcpConnection& connection, const std::strin
   SafeDispose(adapter.get());
   DisconnectEventArgs e(manual, message);
   auto manager = PluginsManager();
-  bool handled = UsePlugin() && manager &&
-                 manager->Raise(&IDisconnectedPlguin::OnDisconnected, &IDisconnectedPlguin::OnDisconnectedAsync,
-                                static_cast<ITcpClientBase&>(*this), e);
+  bool handled =
+      UsePlugin() && manager &&
+      manager->Raise(&IDisconnectedPlguin::OnDisconnected, &IDisconnectedPlguin::OnDisconnectedAsync,
+                     static_cast<ITcpClientBase&>(*this), e);
   if (!handled) OnDisconnected(e);
 }
 
@@ -501,7 +518,8 @@ void TcpClientBase::Dispose(bool disposing) {
 // ---- own events ----
 
 void TcpClientBase::OnConnecting(ConnectingEventArgs& e) {
-  if (!m_connecting.Empty()) Guarded("在事件OnConnecting中发生错误。", [&] { m_connecting.Invoke(*this, e); });
+  if (!m_connecting.Empty())
+    Guarded("在事件OnConnecting中发生错误。", [&] { m_connecting.Invoke(*this, e); });
 }
 
 void TcpClientBase::OnConnected(MsgEventArgs& e) {
@@ -509,11 +527,13 @@ void TcpClientBase::OnConnected(MsgEventArgs& e) {
 }
 
 void TcpClientBase::OnDisconnecting(DisconnectEventArgs& e) {
-  if (!m_disconnecting.Empty()) Guarded("在事件Disconnecting中发生错误。", [&] { m_disconnecting.Invoke(*this, e); });
+  if (!m_disconnecting.Empty())
+    Guarded("在事件Disconnecting中发生错误。", [&] { m_disconnecting.Invoke(*this, e); });
 }
 
 void TcpClientBase::OnDisconnected(DisconnectEventArgs& e) {
-  if (!m_disconnected.Empty()) Guarded("在事件Disconnected中发生错误。", [&] { m_disconnected.Invoke(*this, e); });
+  if (!m_disconnected.Empty())
+    Guarded("在事件Disconnected中发生错误。", [&] { m_disconnected.Invoke(*this, e); });
 }
 
 }  // namespace Corvane

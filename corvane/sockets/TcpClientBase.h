@@ -28,14 +28,17 @@ class TcpConnection;
 /// Threads: any thread may send (frames never interleave) or close. Connect and the break hold
 /// SyncRoot and run the connecting, connected and disconnected steps under it; receiving and
 /// sending never take it. The receive path runs one buffer at a time on the connection's loop.
-class TcpClientBase : public BaseSocket, public virtual ITcpClient, public std::enable_shared_from_this<TcpClientBase> {
+class TcpClientBase : public BaseSocket,
+                      public virtual ITcpClient,
+                      public std::enable_shared_from_this<TcpClientBase> {
  public:
   using ITcpClient::Send;
   using ITcpClient::SendAsync;
 
   /// Sends of at least this many bytes bypass the delay sender's queue.
   static constexpr size_t kBigDataBoundary = 65536;
-  static constexpr const char* kRefusedText = "异步已完成，但是socket并未在连接状态，可能发生了绑定端口占用的错误。";
+  static constexpr const char* kRefusedText =
+      "异步已完成，但是socket并未在连接状态，可能发生了绑定端口占用的错误。";
 
   TcpClientBase();
   ~TcpClientBase() override;
@@ -121,8 +124,8 @@ class TcpClientBase : public BaseSocket, public virtual ITcpClient, public std::
   void Dispose(bool disposing) override;
 
   /// Connecting step 1: a socket connected to `endPoint` before `deadline`, not yet online.
-  std::shared_ptr<detail::TcpConnection> ConnectEndPoint(const IPEndPoint& endPoint, Clock::time_point deadline,
-                                                         bool systemErrorText);
+  std::shared_ptr<detail::TcpConnection> ConnectEndPoint(const IPEndPoint& endPoint,
+                                                         Clock::time_point deadline, bool systemErrorText);
   /// Connecting step 2: the TLS client handshake on a connection that is not online yet.
   void StartTls(detail::TcpConnection& connection, const ClientSslOption& option, Clock::time_point deadline);
 

@@ -23,6 +23,7 @@
 #include <corvane/sockets/adapters/FixedHeaderPackageAdapter.h>
 #include <corvane/sockets/config/CorvaneConfigExtension.h>
 #include <corvane/sockets/interfaces/ClientExtension.h>
+#include <corvane/sockets/internal/IoLoop.h>
 #include <corvane/sockets/tls/TlsExceptions.h>
 #include <corvane/sockets/tls/TlsSession.h>
 
@@ -63,7 +64,8 @@ class Signal {
 /// A blocking POSIX listener on the loopback address of one family, at a port the system chose.
 class PlainListener {
  public:
-  explicit PlainListener(bool ipv6, int backlog = 16) : m_fd(::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM, 0)) {
+  explicit PlainListener(bool ipv6, int backlog = 16)
+      : m_fd(::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM, 0)) {
     sockaddr_storage address{};
     socklen_t length;
     if (ipv6) {
@@ -121,10 +123,11 @@ Bytes ReadExactly(int fd, size_t count) {
   return bytes;
 }
 
+/// The body behind its length as a 4-byte little-endian header.
 Bytes Frame(const std::string& body) {
-  Bytes frame(4);
+  Bytes frame;
   auto length = static_cast<uint32_t>(body.size());
-  std::memcpy(frame.data(), &length, 4);  // little endian on the test hosts
+  for (int shift = 0; shift < 32; shift += 8) frame.push_back(static_cast<uint8_t>(length >> shift));
   frame.insert(frame.end(), body.begin(), body.end());
   return frame;
 }
@@ -164,7 +167,8 @@ struct Observed {
     Client->Setup(config);
     Client->Received().Add([this](TcpClient&, ByteBlock* block, IRequestInfo*) {
       Changed.Update([&] {
-        Bodies.emplace_back(reinterpret_cast<const char*>(block->Buffer()), static_cast<size_t>(block->Length()));
+        Bodies.emplace_back(reinterpret_cast<const char*>(block->Buffer()),
+                            static_cast<size_t>(block->Length()));
       });
     });
     Client->Connected().Add([this](ITcpClient&, MsgEventArgs& e) {
@@ -321,7 +325,8 @@ TEST(TcpClientTest, FramesFromManyThreadsArriveWholeAndInOrder) {
       for (int index = 0; index < kFrames; ++index) {
         // Bodies of varied size, some past the socket buffer.
         size_t size = index % 10 == 0 ? 100000 : static_cast<size_t>(index) * 3;
-        std::string body = std::to_string(thread) + ":" + std::to_string(index) + ":" + std::string(size, 'x');
+        std::string body =
+            std::to_string(thread) + ":" + std::to_string(index) + ":" + std::string(size, 'x');
         observed.Client->Send(std::span(reinterpret_cast<const uint8_t*>(body.data()), body.size()));
       }
     });
@@ -381,7 +386,10 @@ TEST(TcpClientTest, ReconnectIgnoresTheOldConnection) {
 }
 
 TEST(TcpClientTest, CloseDisposeAndSendRaceCleanly) {
-  PlainListener listener(false);
+  PlainListener listener(false, 128);
+  // Each I/O loop opens its own descriptors once, with its first socket.
+  for (size_t loop = 0; loop < detail::IoLoops::Default().Count(); ++loop)
+    Observed(listener.Host()).Client->Connect();
   int before = OpenDescriptors();
   for (int round = 0; round < 20; ++round) {
     auto observed = std::make_unique<Observed>(listener.Host());

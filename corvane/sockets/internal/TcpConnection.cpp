@@ -43,7 +43,9 @@ bool PollFor(int fd, short events, int timeoutMs) {
 SocketHandle::SocketHandle(IoLoop& loop, asio::ip::tcp::socket socket)
     : m_loop(loop), m_socket(std::move(socket)) {}
 
-bool SocketHandle::Connected() const { return m_connected.load() && !m_shutDown.load(); }
+bool SocketHandle::Connected() const {
+  return m_connected.load() && !m_shutDown.load();
+}
 
 void SocketHandle::Shutdown(SocketShutdown how) {
   int mode = how == SocketShutdown::Receive ? SHUT_RD : how == SocketShutdown::Send ? SHUT_WR : SHUT_RDWR;
@@ -57,7 +59,9 @@ TcpConnection::TcpConnection(std::shared_ptr<SocketHandle> socket, int32_t buffe
 
 TcpConnection::~TcpConnection() = default;
 
-void TcpConnection::SetTls(std::unique_ptr<TlsSession> tls) { m_tls = std::move(tls); }
+void TcpConnection::SetTls(std::unique_ptr<TlsSession> tls) {
+  m_tls = std::move(tls);
+}
 
 void TcpConnection::StartReceiving(ReceivedHandler onReceived, BrokenHandler onBroken) {
   m_onReceived = std::move(onReceived);
@@ -154,7 +158,8 @@ bool TcpConnection::Shutdown(std::chrono::milliseconds tlsCloseWait) {
 }
 
 std::shared_ptr<SocketHandle> OpenSocket(const asio::ip::tcp::endpoint& remote, int32_t bufferLength,
-                                         bool noDelay, const asio::ip::tcp::endpoint* bind, bool reuseAddress) {
+                                         bool noDelay, const asio::ip::tcp::endpoint* bind,
+                                         bool reuseAddress) {
   auto& loop = IoLoops::Default().Next();
   asio::ip::tcp::socket socket(loop.Context());
   socket.open(remote.protocol());

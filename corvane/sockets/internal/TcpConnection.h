@@ -99,7 +99,8 @@ class TcpConnection final : public std::enable_shared_from_this<TcpConnection> {
 /// Opens a stream socket for the endpoint's family with the buffer sizes and no-delay option, and
 /// binds it when `bind` is given. Throws the system's error.
 std::shared_ptr<SocketHandle> OpenSocket(const asio::ip::tcp::endpoint& remote, int32_t bufferLength,
-                                         bool noDelay, const asio::ip::tcp::endpoint* bind, bool reuseAddress);
+                                         bool noDelay, const asio::ip::tcp::endpoint* bind,
+                                         bool reuseAddress);
 
 /// Connects within `timeout`. TimeoutException "操作超时" when it takes longer. A refusal is the
 /// system's error text when `systemErrorText`, else `refusedText`.
