@@ -164,14 +164,21 @@ ITcpClient& TcpClientBase::Connect(std::chrono::milliseconds timeout) {
   auto host = config->GetValue(Keys::RemoteIPHostProperty());
   if (!host || !host->EndPoint()) throw ArgumentNullException("iPHost不能为空。");
   auto deadline = Clock::now() + timeout;
-  auto connection = ConnectEndPoint(*host->EndPoint(), deadline, timeout == kDefaultConnectTimeout);
-  if (UseSsl()) {
-    auto option =
-        std::dynamic_pointer_cast<const ClientSslOption>(config->GetValue(Keys::SslOptionProperty()));
-    if (!option) throw ArgumentException("SslOption");
-    StartTls(*connection, *option, deadline);
+  try {
+    auto connection = ConnectEndPoint(*host->EndPoint(), deadline, timeout == kDefaultConnectTimeout);
+    if (UseSsl()) {
+      auto option =
+          std::dynamic_pointer_cast<const ClientSslOption>(config->GetValue(Keys::SslOptionProperty()));
+      if (!option) throw ArgumentException("SslOption");
+      StartTls(*connection, *option, deadline);
+    }
+    GoOnline(std::move(connection));
+  } catch (...) {
+    // A socket that never went online is released at once.
+    std::lock_guard fields(m_mutex);
+    m_mainSocket.reset();
+    throw;
   }
-  GoOnline(std::move(connection));
   MsgEventArgs e("连接成功");
   auto manager = PluginsManager();
   bool handled = UsePlugin() && manager &&

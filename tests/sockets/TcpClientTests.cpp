@@ -143,6 +143,17 @@ UniqueFd StartConnect(int port) {
   return fd;
 }
 
+/// Polls a state that nothing announces (reference and descriptor counts) until it holds.
+template <class Pred>
+bool EventuallyTrue(Pred done) {
+  auto deadline = std::chrono::steady_clock::now() + kWait;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
 int OpenDescriptors() {
   int count = 0;
   if (DIR* dir = ::opendir("/proc/self/fd")) {
@@ -415,11 +426,8 @@ TEST(TcpClientTest, CloseDisposeAndSendRaceCleanly) {
     observed.reset();
   }
   // The loops let go of the descriptors once their last wait has ended.
-  auto deadline = std::chrono::steady_clock::now() + kWait;
-  while (OpenDescriptors() > before && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(10ms);  // polling an outside count: nothing to wait on
-  }
-  EXPECT_EQ(OpenDescriptors(), before);
+  EXPECT_TRUE(EventuallyTrue([&] { return OpenDescriptors() == before; }))
+      << OpenDescriptors() << " vs " << before;
 }
 
 TEST(TcpClientTest, DisconnectHandlersMayDisposeEachOther) {
@@ -427,8 +435,14 @@ TEST(TcpClientTest, DisconnectHandlersMayDisposeEachOther) {
   for (int round = 0; round < 10; ++round) {
     Observed a(listener.Host());
     Observed b(listener.Host());
-    a.Client->Disconnected().Add([&](ITcpClientBase&, DisconnectEventArgs&) { b.Client->Dispose(); });
-    b.Client->Disconnected().Add([&](ITcpClientBase&, DisconnectEventArgs&) { a.Client->Dispose(); });
+    // Handlers keep the other client weakly, as an owner of both would.
+    auto disposeOf = [](const std::shared_ptr<TcpClient>& other) {
+      return [weak = std::weak_ptr<TcpClient>(other)](ITcpClientBase&, DisconnectEventArgs&) {
+        if (auto client = weak.lock()) client->Dispose();
+      };
+    };
+    a.Client->Disconnected().Add(disposeOf(b.Client));
+    b.Client->Disconnected().Add(disposeOf(a.Client));
     a.Client->Connect();
     auto peerA = listener.Accept();
     b.Client->Connect();
@@ -437,6 +451,8 @@ TEST(TcpClientTest, DisconnectHandlersMayDisposeEachOther) {
     peerB.Reset();
     ASSERT_TRUE(a.Changed.WaitFor([&] { return a.Disconnects.size() == 1; }));
     ASSERT_TRUE(b.Changed.WaitFor([&] { return b.Disconnects.size() == 1; }));
+    // The loops' handlers still hold the clients for a moment after the events.
+    ASSERT_TRUE(EventuallyTrue([&] { return a.Client.use_count() == 1 && b.Client.use_count() == 1; }));
   }
 }
 
