@@ -163,32 +163,41 @@ int OpenDescriptors() {
   return count;
 }
 
-/// A client and what it saw.
-struct Observed {
-  std::shared_ptr<TcpClient> Client = std::make_shared<TcpClient>();
+/// What a client's handlers record. Shared with the handlers, which may still run on a loop
+/// thread after the test's Dispose returned (a break already under way there).
+struct Record {
   Signal Changed;
   std::vector<std::string> Bodies;
   std::vector<DisconnectEventArgs> Disconnects;
   int Connects = 0;
+};
+
+/// A client and what it saw.
+struct Observed {
+  std::shared_ptr<TcpClient> Client = std::make_shared<TcpClient>();
+  std::shared_ptr<Record> State = std::make_shared<Record>();
+  Signal& Changed = State->Changed;
+  std::vector<std::string>& Bodies = State->Bodies;
+  std::vector<DisconnectEventArgs>& Disconnects = State->Disconnects;
+  int& Connects = State->Connects;
 
   explicit Observed(const std::string& host, DataHandlingAdapterFactory adapter = {}) {
     auto config = std::make_shared<CorvaneConfig>();
     SetRemoteIPHost(*config, host);
     if (adapter) SetDataHandlingAdapter(*config, std::move(adapter));
     Client->Setup(config);
-    Client->Received().Add([this](TcpClient&, ByteBlock* block, IRequestInfo*) {
-      Changed.Update([&] {
-        Bodies.emplace_back(reinterpret_cast<const char*>(block->Buffer()),
-                            static_cast<size_t>(block->Length()));
+    Client->Received().Add([state = State](TcpClient&, ByteBlock* block, IRequestInfo*) {
+      state->Changed.Update([&] {
+        state->Bodies.emplace_back(reinterpret_cast<const char*>(block->Buffer()),
+                                   static_cast<size_t>(block->Length()));
       });
     });
-    Client->Connected().Add([this](ITcpClient&, MsgEventArgs& e) {
+    Client->Connected().Add([state = State](ITcpClient&, MsgEventArgs& e) {
       EXPECT_EQ(e.Message, "连接成功");
-      std::lock_guard lock(Changed.Mutex());
-      ++Connects;
+      state->Changed.Update([&] { ++state->Connects; });
     });
-    Client->Disconnected().Add([this](ITcpClientBase&, DisconnectEventArgs& e) {
-      Changed.Update([&] { Disconnects.push_back(e); });
+    Client->Disconnected().Add([state = State](ITcpClientBase&, DisconnectEventArgs& e) {
+      state->Changed.Update([&] { state->Disconnects.push_back(e); });
     });
   }
   ~Observed() { Client->Dispose(); }
