@@ -267,7 +267,11 @@ TEST_P(TcpClientFamilyTest, PeerCloseBreaksOnceAsRemote) {
   auto peer = listener.Accept();
   std::string text = "hello over the normal adapter";
   WriteAll(peer.Get(), std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-  ASSERT_TRUE(observed.Changed.WaitFor([&] { return observed.Joined().size() == text.size(); }));
+  ASSERT_TRUE(observed.Changed.WaitFor([&] {  // the wait holds the lock: count without Joined()
+    size_t count = 0;
+    for (const auto& body : observed.Bodies) count += body.size();
+    return count == text.size();
+  }));
   peer.Reset();
   ASSERT_TRUE(observed.Changed.WaitFor([&] { return !observed.Disconnects.empty(); }));
   EXPECT_EQ(observed.Joined(), text);
