@@ -13,6 +13,17 @@
 
 namespace Corvane::detail {
 
+/// A process-wide growth factor of one kind of block; never below 1.5. Safe from any thread.
+class GrowthRatio {
+ public:
+  static constexpr float kMinimum = 1.5f;
+  float Get() const { return m_ratio.load(std::memory_order_relaxed); }
+  void Set(float ratio) { m_ratio.store(ratio > kMinimum ? ratio : kMinimum, std::memory_order_relaxed); }
+
+ private:
+  std::atomic<float> m_ratio{kMinimum};
+};
+
 class BlockCore {
  public:
   /// A pooled array of exactly `byteSize` bytes.

@@ -7,10 +7,8 @@ namespace Corvane {
 
 namespace {
 
-constexpr float kMinRatio = 1.5f;
-
-std::atomic<float>& RatioSlot() {
-  static std::atomic<float> ratio{kMinRatio};
+detail::GrowthRatio& RatioSlot() {
+  static detail::GrowthRatio ratio;
   return ratio;
 }
 
@@ -21,11 +19,11 @@ ByteBlock::ByteBlock(int32_t byteSize, bool /*equalSize*/) : BlockCore(byteSize,
 ByteBlock::ByteBlock(std::span<uint8_t> bytes) : BlockCore(bytes, true, "Corvane.Core.ByteBlock") {}
 
 float ByteBlock::Ratio() {
-  return RatioSlot().load(std::memory_order_relaxed);
+  return RatioSlot().Get();
 }
 
 void ByteBlock::SetRatio(float ratio) {
-  RatioSlot().store(std::max(ratio, kMinRatio), std::memory_order_relaxed);
+  RatioSlot().Set(ratio);
 }
 
 int32_t ByteBlock::Read(std::vector<uint8_t>& buffer, int32_t length) {

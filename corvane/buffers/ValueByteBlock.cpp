@@ -7,8 +7,8 @@ namespace Corvane {
 
 namespace {
 
-std::atomic<float>& RatioSlot() {
-  static std::atomic<float> ratio{1.5f};
+detail::GrowthRatio& RatioSlot() {
+  static detail::GrowthRatio ratio;
   return ratio;
 }
 
@@ -20,11 +20,11 @@ ValueByteBlock::ValueByteBlock(int32_t byteSize, bool /*equalSize*/)
 ValueByteBlock::ValueByteBlock(std::span<uint8_t> bytes) : BlockCore(bytes, false, "ValueByteBlock") {}
 
 float ValueByteBlock::Ratio() {
-  return RatioSlot().load(std::memory_order_relaxed);
+  return RatioSlot().Get();
 }
 
 void ValueByteBlock::SetRatio(float ratio) {
-  RatioSlot().store(std::max(ratio, 1.5f), std::memory_order_relaxed);
+  RatioSlot().Set(ratio);
 }
 
 }  // namespace Corvane
