@@ -1,0 +1,114 @@
+#pragma once
+// The machinery of one TCP connection, shared by the connecting client and a service's accepted
+// connection (internal to the socket layer; includes Asio). A TcpConnection lives in a shared_ptr
+// that every completion and send pins, so its owner may close, dispose or drop itself from inside
+// a handler. The connection reaches its owner only through the callbacks it was given.
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+
+#include <asio/ip/tcp.hpp>
+
+#include <corvane/sockets/interfaces/ISocketHandle.h>
+
+namespace Corvane {
+class ByteBlock;
+class TlsSession;
+}  // namespace Corvane
+
+namespace Corvane::detail {
+
+class IoLoop;
+
+/// The descriptor of one connection (the MainSocket). Shutdown may come from any thread and wakes
+/// a blocked sender and the pending readiness wait; the descriptor closes only when the last
+/// holder lets go, so a holder never touches a reused descriptor number.
+class SocketHandle final : public ISocketHandle {
+ public:
+  /// Takes an open, not yet connected socket.
+  SocketHandle(IoLoop& loop, asio::ip::tcp::socket socket);
+
+  bool Connected() const override;
+  void Shutdown(SocketShutdown how) override;
+
+  int Fd() { return m_socket.native_handle(); }
+  IoLoop& Loop() { return m_loop; }
+  /// Only ever touched on the connection's loop (the readiness wait) or before receiving starts.
+  asio::ip::tcp::socket& Socket() { return m_socket; }
+  void SetConnected() { m_connected.store(true); }
+
+ private:
+  IoLoop& m_loop;
+  asio::ip::tcp::socket m_socket;
+  std::atomic<bool> m_connected{false};
+  std::atomic<bool> m_shutDown{false};
+};
+
+/// Receives on the socket's loop one buffer at a time and sends on the caller's thread. Ends once:
+/// the first end (peer close, error, or the owner's Shutdown) wins, and the owner's Broken
+/// callback is told unless the owner ended it.
+class TcpConnection final : public std::enable_shared_from_this<TcpConnection> {
+ public:
+  /// One received buffer, on the loop; the block lives only during the call.
+  using ReceivedHandler = std::function<void(ByteBlock& block)>;
+  /// The connection broke by itself (not through Shutdown), with this reason; called at most once.
+  using BrokenHandler = std::function<void(TcpConnection& connection, const std::string& message)>;
+
+  TcpConnection(std::shared_ptr<SocketHandle> socket, int32_t bufferLength);
+  ~TcpConnection();
+  TcpConnection(const TcpConnection&) = delete;
+  TcpConnection& operator=(const TcpConnection&) = delete;
+
+  const std::shared_ptr<SocketHandle>& Socket() const { return m_socket; }
+  /// Runs TLS over the socket from now on; set before receiving starts.
+  void SetTls(std::unique_ptr<TlsSession> tls);
+  bool HasTls() const { return m_tls != nullptr; }
+
+  /// Starts the receive loop on the socket's loop.
+  void StartReceiving(ReceivedHandler onReceived, BrokenHandler onBroken);
+  /// Writes all of `bytes` before returning: under the connection's send lock, waiting for room as
+  /// long as it takes. Throws on a socket or TLS error; Shutdown wakes a blocked send.
+  void Send(std::span<const uint8_t> bytes);
+  /// Ends the connection without telling the owner; true for the call that ended it. A TLS
+  /// connection first sends close_notify, waiting at most `tlsCloseWait`.
+  bool Shutdown(std::chrono::milliseconds tlsCloseWait = std::chrono::milliseconds(0));
+  bool Ended() const { return m_ended.load(); }
+
+ private:
+  void WaitReadable();
+  void OnReadable();
+  /// Reads what is there now; false once the connection has ended.
+  bool ReadAvailable();
+  void Break(const std::string& message);
+
+  std::shared_ptr<SocketHandle> m_socket;
+  int32_t m_bufferLength;
+  std::unique_ptr<TlsSession> m_tls;
+  std::mutex m_sendMutex;
+  std::atomic<bool> m_ended{false};
+  // Set before the first wait and only read on the loop afterwards.
+  ReceivedHandler m_onReceived;
+  BrokenHandler m_onBroken;
+};
+
+/// Opens a stream socket for the endpoint's family with the buffer sizes and no-delay option, and
+/// binds it when `bind` is given. Throws the system's error.
+std::shared_ptr<SocketHandle> OpenSocket(const asio::ip::tcp::endpoint& remote, int32_t bufferLength,
+                                         bool noDelay, const asio::ip::tcp::endpoint* bind,
+                                         bool reuseAddress);
+
+/// Connects within `timeout`. TimeoutException "操作超时" when it takes longer. A refusal is the
+/// system's error text when `systemErrorText`, else `refusedText`.
+void ConnectSocket(SocketHandle& socket, const asio::ip::tcp::endpoint& remote,
+                   std::chrono::milliseconds timeout, bool systemErrorText, const std::string& refusedText);
+
+/// "address:port" of the peer (or, unconnected, of the local end); empty when neither is known.
+/// IPv6 addresses come in brackets.
+std::string EndPointText(int fd);
+
+}  // namespace Corvane::detail

@@ -1,0 +1,561 @@
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <corvane/buffers/ByteBlock.h>
+#include <corvane/core/Exceptions.h>
+#include <corvane/sockets/NotConnectedException.h>
+#include <corvane/sockets/TcpClientBase.h>
+#include <corvane/sockets/adapters/FixedHeaderPackageAdapter.h>
+#include <corvane/sockets/config/CorvaneConfigExtension.h>
+#include <corvane/sockets/interfaces/ClientExtension.h>
+#include <corvane/sockets/internal/IoLoop.h>
+#include <corvane/sockets/tls/TlsExceptions.h>
+#include <corvane/sockets/tls/TlsSession.h>
+
+#include "TlsTestSupport.h"
+
+namespace Corvane {
+namespace {
+
+using namespace std::chrono_literals;
+using Bytes = std::vector<uint8_t>;
+using Testing::TestPki;
+using Testing::UniqueFd;
+
+constexpr auto kWait = 10s;
+
+/// Waits until `done` holds, checking whenever `Notify` is called; false after kWait.
+class Signal {
+ public:
+  /// Runs `change` under the lock and wakes the waiters.
+  template <class Change>
+  void Update(Change change) {
+    std::lock_guard lock(m_mutex);
+    change();
+    m_changed.notify_all();
+  }
+  template <class Pred>
+  bool WaitFor(Pred done) {
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, kWait, done);
+  }
+  std::mutex& Mutex() { return m_mutex; }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+};
+
+/// A blocking POSIX listener on the loopback address of one family, at a port the system chose.
+class PlainListener {
+ public:
+  explicit PlainListener(bool ipv6, int backlog = 16)
+      : m_fd(::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_storage address{};
+    socklen_t length;
+    if (ipv6) {
+      auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
+      v6->sin6_family = AF_INET6;
+      v6->sin6_addr = in6addr_loopback;
+      length = sizeof(sockaddr_in6);
+    } else {
+      auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
+      v4->sin_family = AF_INET;
+      v4->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      length = sizeof(sockaddr_in);
+    }
+    EXPECT_EQ(::bind(m_fd.Get(), reinterpret_cast<sockaddr*>(&address), length), 0);
+    EXPECT_EQ(::listen(m_fd.Get(), backlog), 0);
+    length = sizeof(address);
+    ::getsockname(m_fd.Get(), reinterpret_cast<sockaddr*>(&address), &length);
+    m_port = ntohs(ipv6 ? reinterpret_cast<sockaddr_in6*>(&address)->sin6_port
+                        : reinterpret_cast<sockaddr_in*>(&address)->sin_port);
+    m_host = std::string(ipv6 ? "[::1]" : "127.0.0.1") + ":" + std::to_string(m_port);
+  }
+  const std::string& Host() const { return m_host; }
+  int Port() const { return m_port; }
+  /// The next connection, blocking.
+  UniqueFd Accept() const {
+    pollfd entry{m_fd.Get(), POLLIN, 0};
+    if (::poll(&entry, 1, static_cast<int>(std::chrono::milliseconds(kWait).count())) != 1) return UniqueFd();
+    return UniqueFd(::accept(m_fd.Get(), nullptr, nullptr));
+  }
+
+ private:
+  UniqueFd m_fd;
+  int m_port = 0;
+  std::string m_host;
+};
+
+void WriteAll(int fd, std::span<const uint8_t> bytes) {
+  while (!bytes.empty()) {
+    ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    ASSERT_GT(sent, 0);
+    bytes = bytes.subspan(static_cast<size_t>(sent));
+  }
+}
+
+/// Reads exactly `count` bytes; fewer when the stream ends.
+Bytes ReadExactly(int fd, size_t count) {
+  Bytes bytes(count);
+  size_t got = 0;
+  while (got < count) {
+    ssize_t received = ::recv(fd, bytes.data() + got, count - got, 0);
+    if (received <= 0) break;
+    got += static_cast<size_t>(received);
+  }
+  bytes.resize(got);
+  return bytes;
+}
+
+/// The body behind its length as a 4-byte little-endian header.
+Bytes Frame(const std::string& body) {
+  Bytes frame;
+  auto length = static_cast<uint32_t>(body.size());
+  for (int shift = 0; shift < 32; shift += 8) frame.push_back(static_cast<uint8_t>(length >> shift));
+  frame.insert(frame.end(), body.begin(), body.end());
+  return frame;
+}
+
+/// A non-blocking connect to 127.0.0.1:port that is left to finish or hang.
+UniqueFd StartConnect(int port) {
+  UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0));
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  (void)::connect(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof(address));
+  return fd;
+}
+
+/// Polls a state that nothing announces (reference and descriptor counts) until it holds.
+template <class Pred>
+bool EventuallyTrue(Pred done) {
+  auto deadline = std::chrono::steady_clock::now() + kWait;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
+int OpenDescriptors() {
+  int count = 0;
+  if (DIR* dir = ::opendir("/proc/self/fd")) {
+    while (::readdir(dir)) ++count;
+    ::closedir(dir);
+  }
+  return count;
+}
+
+/// What a client's handlers record. Shared with the handlers, which may still run on a loop
+/// thread after the test's Dispose returned (a break already under way there).
+struct Record {
+  Signal Changed;
+  std::vector<std::string> Bodies;
+  std::vector<DisconnectEventArgs> Disconnects;
+  int Connects = 0;
+};
+
+/// A client and what it saw.
+struct Observed {
+  std::shared_ptr<TcpClient> Client = std::make_shared<TcpClient>();
+  std::shared_ptr<Record> State = std::make_shared<Record>();
+  Signal& Changed = State->Changed;
+  std::vector<std::string>& Bodies = State->Bodies;
+  std::vector<DisconnectEventArgs>& Disconnects = State->Disconnects;
+  int& Connects = State->Connects;
+
+  explicit Observed(const std::string& host, DataHandlingAdapterFactory adapter = {}) {
+    auto config = std::make_shared<CorvaneConfig>();
+    SetRemoteIPHost(*config, host);
+    if (adapter) SetDataHandlingAdapter(*config, std::move(adapter));
+    Client->Setup(config);
+    Client->Received().Add([state = State](TcpClient&, ByteBlock* block, IRequestInfo*) {
+      state->Changed.Update([&] {
+        state->Bodies.emplace_back(reinterpret_cast<const char*>(block->Buffer()),
+                                   static_cast<size_t>(block->Length()));
+      });
+    });
+    Client->Connected().Add([state = State](ITcpClient&, MsgEventArgs& e) {
+      EXPECT_EQ(e.Message, "连接成功");
+      state->Changed.Update([&] { ++state->Connects; });
+    });
+    Client->Disconnected().Add([state = State](ITcpClientBase&, DisconnectEventArgs& e) {
+      state->Changed.Update([&] { state->Disconnects.push_back(e); });
+    });
+  }
+  ~Observed() { Client->Dispose(); }
+
+  std::string Joined() {
+    std::lock_guard lock(Changed.Mutex());
+    std::string all;
+    for (const auto& body : Bodies) all += body;
+    return all;
+  }
+  size_t DisconnectCount() {
+    std::lock_guard lock(Changed.Mutex());
+    return Disconnects.size();
+  }
+};
+
+DataHandlingAdapterFactory FixedHeader() {
+  return [] { return std::make_shared<FixedHeaderPackageAdapter>(); };
+}
+
+class TcpClientFamilyTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(TcpClientFamilyTest, ConnectsAtAnyTimeoutAndReadsTheEndPoint) {
+  PlainListener listener(GetParam());
+  for (auto timeout : {5000ms, 3000ms}) {
+    Observed observed(listener.Host());
+    observed.Client->Connect(timeout);
+    auto peer = listener.Accept();
+    EXPECT_TRUE(observed.Client->Online());
+    EXPECT_EQ(observed.Client->IP(), GetParam() ? "[::1]" : "127.0.0.1");
+    EXPECT_EQ(observed.Client->Port(), listener.Port());
+    observed.Client->Connect(timeout);  // already connected: nothing happens
+    EXPECT_EQ(observed.Connects, 1);
+  }
+}
+
+TEST_P(TcpClientFamilyTest, ReceivesFixedHeaderFramesHoweverTheStreamIsCut) {
+  PlainListener listener(GetParam());
+  Observed observed(listener.Host(), FixedHeader());
+  observed.Client->Connect();
+  auto peer = listener.Accept();
+  Bytes stream;
+  std::vector<std::string> expected;
+  for (int index = 0; index < 40; ++index) {
+    expected.push_back(std::string(static_cast<size_t>(index * 7), static_cast<char>('a' + index % 26)));
+    auto frame = Frame(expected.back());
+    stream.insert(stream.end(), frame.begin(), frame.end());
+  }
+  for (size_t cut = 1; cut <= 64; cut = cut * 2 + 1) {
+    {
+      std::lock_guard lock(observed.Changed.Mutex());
+      observed.Bodies.clear();
+    }
+    for (size_t offset = 0; offset < stream.size(); offset += cut) {
+      WriteAll(peer.Get(), std::span(stream).subspan(offset, std::min(cut, stream.size() - offset)));
+    }
+    ASSERT_TRUE(observed.Changed.WaitFor([&] { return observed.Bodies.size() == expected.size(); })) << cut;
+    std::lock_guard lock(observed.Changed.Mutex());
+    EXPECT_EQ(observed.Bodies, expected) << "cut " << cut;
+  }
+}
+
+TEST_P(TcpClientFamilyTest, PeerCloseBreaksOnceAsRemote) {
+  PlainListener listener(GetParam());
+  Observed observed(listener.Host());
+  observed.Client->Connect();
+  auto peer = listener.Accept();
+  std::string text = "hello over the normal adapter";
+  WriteAll(peer.Get(), std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  ASSERT_TRUE(observed.Changed.WaitFor([&] {  // the wait holds the lock: count without Joined()
+    size_t count = 0;
+    for (const auto& body : observed.Bodies) count += body.size();
+    return count == text.size();
+  }));
+  peer.Reset();
+  ASSERT_TRUE(observed.Changed.WaitFor([&] { return !observed.Disconnects.empty(); }));
+  EXPECT_EQ(observed.Joined(), text);
+  EXPECT_EQ(observed.Disconnects[0].Message, "远程终端主动关闭");
+  EXPECT_FALSE(observed.Disconnects[0].Manual);
+  EXPECT_FALSE(observed.Client->Online());
+  EXPECT_FALSE(TryShutdown(*observed.Client));
+  Bytes one{1};
+  try {
+    observed.Client->DefaultSend(one);
+    FAIL() << "sent while offline";
+  } catch (const NotConnectedException& error) {
+    EXPECT_STREQ(error.what(), "客户端没有连接。");
+  }
+  observed.Client->Close();
+  EXPECT_EQ(observed.DisconnectCount(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, TcpClientFamilyTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "IPv6" : "IPv4"; });
+
+TEST(TcpClientTest, RefusalGivesTheSystemTextAtTheDefaultTimeoutOnly) {
+  int port;
+  {
+    PlainListener closed(false);
+    port = closed.Port();
+  }
+  struct Case {
+    std::chrono::milliseconds Timeout;
+    std::string Text;
+  };
+  for (const auto& [timeout, text] : {Case{5000ms, std::system_category().message(ECONNREFUSED)},
+                                      Case{3000ms, TcpClientBase::kRefusedText}}) {
+    Observed observed("127.0.0.1:" + std::to_string(port));
+    try {
+      observed.Client->Connect(timeout);
+      FAIL() << "connected to a closed port";
+    } catch (const CorvaneException& error) {
+      EXPECT_EQ(error.what(), text);
+    }
+    EXPECT_FALSE(observed.Client->Online());
+    EXPECT_EQ(observed.Connects, 0);
+    EXPECT_EQ(observed.DisconnectCount(), 0u);
+  }
+}
+
+TEST(TcpClientTest, ConnectIsBoundedByItsTimeoutAtTheDefaultToo) {
+  // A listener whose queue is full lets new handshakes hang.
+  PlainListener listener(false, 0);
+  std::vector<UniqueFd> fillers;
+  for (int index = 0; index < 4; ++index) fillers.push_back(StartConnect(listener.Port()));
+  Observed observed(listener.Host());
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_THROW(observed.Client->Connect(300ms), TimeoutException);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  EXPECT_FALSE(observed.Client->Online());
+}
+
+TEST(TcpClientTest, ConnectAfterDisposeFails) {
+  Observed observed("127.0.0.1:1");
+  observed.Client->Dispose();
+  EXPECT_THROW(observed.Client->Connect(), ObjectDisposedException);
+}
+
+TEST(TcpClientTest, FramesFromManyThreadsArriveWholeAndInOrder) {
+  constexpr int kThreads = 8;
+  constexpr int kFrames = 100;
+  PlainListener listener(false);
+  Observed observed(listener.Host(), FixedHeader());
+  observed.Client->Connect();
+  auto peer = listener.Accept();
+  std::vector<std::thread> senders;
+  for (int thread = 0; thread < kThreads; ++thread) {
+    senders.emplace_back([&, thread] {
+      for (int index = 0; index < kFrames; ++index) {
+        // Bodies of varied size, some past the socket buffer.
+        size_t size = index % 10 == 0 ? 100000 : static_cast<size_t>(index) * 3;
+        std::string body =
+            std::to_string(thread) + ":" + std::to_string(index) + ":" + std::string(size, 'x');
+        observed.Client->Send(std::span(reinterpret_cast<const uint8_t*>(body.data()), body.size()));
+      }
+    });
+  }
+  std::map<int, int> next;
+  for (int frame = 0; frame < kThreads * kFrames; ++frame) {
+    auto header = ReadExactly(peer.Get(), 4);
+    ASSERT_EQ(header.size(), 4u);
+    uint32_t length;
+    std::memcpy(&length, header.data(), 4);
+    auto body = ReadExactly(peer.Get(), length);
+    ASSERT_EQ(body.size(), length);
+    std::string text(body.begin(), body.end());
+    int thread = std::stoi(text);
+    int index = std::stoi(text.substr(text.find(':') + 1));
+    ASSERT_EQ(index, next[thread]++) << "thread " << thread;
+    ASSERT_EQ(text.find_first_not_of('x', text.rfind(':') + 1), std::string::npos);
+  }
+  for (auto& sender : senders) sender.join();
+}
+
+TEST(TcpClientTest, CloseCanBeRefusedAndOtherwiseBreaksManually) {
+  PlainListener listener(false);
+  Observed observed(listener.Host());
+  bool refuse = true;
+  observed.Client->Disconnecting().Add([&](ITcpClientBase&, DisconnectEventArgs& e) {
+    if (refuse) e.IsPermitOperation = false;
+  });
+  observed.Client->Connect();
+  auto peer = listener.Accept();
+  observed.Client->Close();
+  EXPECT_TRUE(observed.Client->Online());
+  refuse = false;
+  observed.Client->Close();
+  EXPECT_FALSE(observed.Client->Online());
+  ASSERT_EQ(observed.DisconnectCount(), 1u);
+  EXPECT_EQ(observed.Disconnects[0].Message, "Close主动断开");
+  EXPECT_TRUE(observed.Disconnects[0].Manual);
+  EXPECT_EQ(ReadExactly(peer.Get(), 1).size(), 0u);  // the peer sees the end
+}
+
+TEST(TcpClientTest, ReconnectIgnoresTheOldConnection) {
+  PlainListener listener(false);
+  Observed observed(listener.Host());
+  observed.Client->Connect();
+  auto first = listener.Accept();
+  observed.Client->Close();
+  observed.Client->Connect();
+  auto second = listener.Accept();
+  first.Reset();  // the old socket's end arrives after the new connect
+  std::string text = "new";
+  WriteAll(second.Get(), std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  ASSERT_TRUE(observed.Changed.WaitFor([&] { return observed.Bodies.size() == 1; }));
+  EXPECT_EQ(observed.Joined(), "new");
+  EXPECT_TRUE(observed.Client->Online());
+  EXPECT_EQ(observed.DisconnectCount(), 1u);
+}
+
+TEST(TcpClientTest, CloseDisposeAndSendRaceCleanly) {
+  PlainListener listener(false, 128);
+  // Each I/O loop opens its own descriptors once, with its first socket.
+  for (size_t loop = 0; loop < detail::IoLoops::Default().Count(); ++loop)
+    Observed(listener.Host()).Client->Connect();
+  int before = OpenDescriptors();
+  for (int round = 0; round < 20; ++round) {
+    auto observed = std::make_unique<Observed>(listener.Host());
+    observed->Client->Connect();
+    auto peer = listener.Accept();
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < 6; ++thread) {
+      threads.emplace_back([&, thread] {
+        Bytes bytes(100, 7);
+        for (int index = 0; index < 20; ++index) {
+          try {
+            if (thread == 0 && index == 10) observed->Client->Close();
+            if (thread == 1 && index == 15) observed->Client->Dispose();
+            observed->Client->Send(bytes);
+          } catch (const CorvaneException&) {
+            // sends fail once the connection is gone
+          }
+        }
+      });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(observed->DisconnectCount(), 1u);
+    observed.reset();
+  }
+  // The loops let go of the descriptors once their last wait has ended.
+  EXPECT_TRUE(EventuallyTrue([&] { return OpenDescriptors() == before; }))
+      << OpenDescriptors() << " vs " << before;
+}
+
+TEST(TcpClientTest, DisconnectHandlersMayDisposeEachOther) {
+  PlainListener listener(false);
+  for (int round = 0; round < 10; ++round) {
+    Observed a(listener.Host());
+    Observed b(listener.Host());
+    // Handlers keep the other client weakly, as an owner of both would.
+    auto disposeOf = [](const std::shared_ptr<TcpClient>& other) {
+      return [weak = std::weak_ptr<TcpClient>(other)](ITcpClientBase&, DisconnectEventArgs&) {
+        if (auto client = weak.lock()) client->Dispose();
+      };
+    };
+    a.Client->Disconnected().Add(disposeOf(b.Client));
+    b.Client->Disconnected().Add(disposeOf(a.Client));
+    a.Client->Connect();
+    auto peerA = listener.Accept();
+    b.Client->Connect();
+    auto peerB = listener.Accept();
+    peerA.Reset();
+    peerB.Reset();
+    ASSERT_TRUE(a.Changed.WaitFor([&] { return a.Disconnects.size() == 1; }));
+    ASSERT_TRUE(b.Changed.WaitFor([&] { return b.Disconnects.size() == 1; }));
+    // The loops' handlers still hold the clients for a moment after the events.
+    ASSERT_TRUE(EventuallyTrue([&] { return a.Client.use_count() == 1 && b.Client.use_count() == 1; }));
+  }
+}
+
+// ---- TLS ----
+
+std::shared_ptr<const SslOption> TrustingOption(std::string targetHost) {
+  auto option = std::make_shared<ClientSslOption>();
+  option->TargetHost = std::move(targetHost);
+  option->TrustedRoots = {TestPki::Get().Ca.Root()};
+  return option;
+}
+
+struct TlsPeer {
+  UniqueFd Fd;
+  std::unique_ptr<TlsSession> Session;
+  std::exception_ptr Error;
+};
+
+/// Accepts one connection on a thread and runs the server handshake.
+std::thread AcceptTls(const PlainListener& listener, TlsPeer& peer) {
+  return std::thread([&] {
+    peer.Fd = listener.Accept();
+    ServiceSslOption option;
+    option.Certificate = TestPki::Get().Server;
+    try {
+      peer.Session = TlsSession::Accept(peer.Fd.Get(), option, std::chrono::steady_clock::now() + kWait);
+    } catch (...) {
+      peer.Error = std::current_exception();
+    }
+  });
+}
+
+TEST(TcpClientTlsTest, ExchangesFramesOverTls) {
+  PlainListener listener(false);
+  Observed observed(listener.Host(), FixedHeader());
+  auto config = observed.Client->Config();
+  config->SetValue(CorvaneConfigExtension::SslOptionProperty(), TrustingOption("localhost"));
+  observed.Client->Setup(config);
+  TlsPeer peer;
+  auto server = AcceptTls(listener, peer);
+  observed.Client->Connect();
+  server.join();
+  ASSERT_TRUE(peer.Session);
+  EXPECT_TRUE(observed.Client->UseSsl());
+  auto frames = Frame("one");
+  auto second = Frame(std::string(100000, 'z'));
+  frames.insert(frames.end(), second.begin(), second.end());
+  peer.Session->Write(frames);
+  ASSERT_TRUE(observed.Changed.WaitFor([&] { return observed.Bodies.size() == 2; }));
+  EXPECT_EQ(observed.Bodies[0], "one");
+  std::string reply = "reply";
+  observed.Client->Send(std::span(reinterpret_cast<const uint8_t*>(reply.data()), reply.size()));
+  uint8_t buffer[64];
+  size_t got = 0;
+  while (got < 9) got += peer.Session->Read(std::span(buffer + got, sizeof(buffer) - got));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer) + 4, 5), "reply");
+  peer.Session.reset();
+  peer.Fd.Reset();
+  ASSERT_TRUE(observed.Changed.WaitFor([&] { return !observed.Disconnects.empty(); }));
+  EXPECT_EQ(observed.Disconnects[0].Message, "远程终端主动关闭");
+}
+
+TEST(TcpClientTlsTest, FailedHandshakeLeavesTheClientOfflineWithoutEvents) {
+  PlainListener listener(false);
+  Observed observed(listener.Host());
+  auto config = observed.Client->Config();
+  config->SetValue(CorvaneConfigExtension::SslOptionProperty(), TrustingOption("wrong.name"));
+  observed.Client->Setup(config);
+  TlsPeer peer;
+  auto server = AcceptTls(listener, peer);
+  EXPECT_THROW(observed.Client->Connect(), AuthenticationException);
+  server.join();
+  EXPECT_FALSE(observed.Client->Online());
+  EXPECT_EQ(observed.Connects, 0);
+  EXPECT_EQ(observed.DisconnectCount(), 0u);
+  // A new configuration without TLS connects in the clear.
+  auto plain = std::make_shared<CorvaneConfig>();
+  SetRemoteIPHost(*plain, listener.Host());
+  observed.Client->Setup(plain);
+  EXPECT_FALSE(observed.Client->UseSsl());
+}
+
+TEST(TcpClientTlsTest, AServiceOptionIsRefused) {
+  auto config = std::make_shared<CorvaneConfig>();
+  SetRemoteIPHost(*config, "127.0.0.1:1");
+  config->SetValue(CorvaneConfigExtension::SslOptionProperty(),
+                   std::shared_ptr<const SslOption>(std::make_shared<ServiceSslOption>()));
+  auto client = std::make_shared<TcpClient>();
+  EXPECT_THROW(client->Setup(config), ArgumentException);
+}
+
+}  // namespace
+}  // namespace Corvane
