@@ -1,5 +1,4 @@
 #include <arpa/inet.h>
-#include <dirent.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -27,6 +26,7 @@
 #include <corvane/sockets/tls/TlsExceptions.h>
 #include <corvane/sockets/tls/TlsSession.h>
 
+#include "OpenSockets.h"
 #include "TlsTestSupport.h"
 
 namespace Corvane {
@@ -152,15 +152,6 @@ bool EventuallyTrue(Pred done) {
     std::this_thread::sleep_for(1ms);
   }
   return true;
-}
-
-int OpenDescriptors() {
-  int count = 0;
-  if (DIR* dir = ::opendir("/proc/self/fd")) {
-    while (::readdir(dir)) ++count;
-    ::closedir(dir);
-  }
-  return count;
 }
 
 /// What a client's handlers record. Shared with the handlers, which may still run on a loop
@@ -411,10 +402,6 @@ TEST(TcpClientTest, ReconnectIgnoresTheOldConnection) {
 
 TEST(TcpClientTest, CloseDisposeAndSendRaceCleanly) {
   PlainListener listener(false, 128);
-  // Each I/O loop opens its own descriptors once, with its first socket.
-  for (size_t loop = 0; loop < detail::IoLoops::Default().Count(); ++loop)
-    Observed(listener.Host()).Client->Connect();
-  int before = OpenDescriptors();
   for (int round = 0; round < 20; ++round) {
     auto observed = std::make_unique<Observed>(listener.Host());
     observed->Client->Connect();
@@ -439,8 +426,8 @@ TEST(TcpClientTest, CloseDisposeAndSendRaceCleanly) {
     observed.reset();
   }
   // The loops let go of the descriptors once their last wait has ended.
-  EXPECT_TRUE(EventuallyTrue([&] { return OpenDescriptors() == before; }))
-      << OpenDescriptors() << " vs " << before;
+  EXPECT_TRUE(EventuallyTrue([&] { return Testing::OpenSocketsWithPort(listener.Port()) == 0; }))
+      << Testing::OpenSocketsWithPort(listener.Port()) << " still open";
 }
 
 TEST(TcpClientTest, DisconnectHandlersMayDisposeEachOther) {

@@ -73,13 +73,17 @@ void TcpConnection::StartReceiving(ReceivedHandler onReceived, BrokenHandler onB
 }
 
 void TcpConnection::WaitReadable() {
+  // A one-byte peek rather than async_wait: the reactor registers descriptors edge-triggered and
+  // remembers readiness that came before the wait only for operations it may try at once, so a
+  // plain wait can sleep through the last data or the peer's close.
   auto& loop = m_socket->Loop();
-  m_socket->Socket().async_wait(asio::socket_base::wait_read,
-                                loop.Bind([self = shared_from_this()](const std::error_code& error) {
-                                  if (self->Ended()) return;  // a stale completion ends quietly
-                                  if (error) return self->Break(kPeerClosed);
-                                  self->OnReadable();
-                                }));
+  m_socket->Socket().async_receive(
+      asio::buffer(&m_peekByte, 1), asio::socket_base::message_peek,
+      loop.Bind([self = shared_from_this()](const std::error_code& error, size_t) {
+        if (self->Ended()) return;  // a stale completion ends quietly
+        if (error && error != asio::error::eof) return self->Break(kPeerClosed);
+        self->OnReadable();
+      }));
 }
 
 void TcpConnection::OnReadable() {
@@ -116,6 +120,8 @@ bool TcpConnection::ReadAvailable() {
     }
     block.SetLength(static_cast<int64_t>(count));
     m_onReceived(block);
+    // A short plain read emptied the socket; the peek of the next wait checks again.
+    if (!m_tls && count < buffer.size()) return !Ended();
   }
   // More may be there: let other connections of the loop run, then come back.
   m_socket->Loop().Post([self = shared_from_this()] { self->OnReadable(); });

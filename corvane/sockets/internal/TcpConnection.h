@@ -91,6 +91,7 @@ class TcpConnection final : public std::enable_shared_from_this<TcpConnection> {
   std::unique_ptr<TlsSession> m_tls;
   std::mutex m_sendMutex;
   std::atomic<bool> m_ended{false};
+  uint8_t m_peekByte = 0;  // only the loop's readiness wait writes it
   // Set before the first wait and only read on the loop afterwards.
   ReceivedHandler m_onReceived;
   BrokenHandler m_onBroken;

@@ -99,9 +99,12 @@ class UdpChannel : public std::enable_shared_from_this<UdpChannel> {
   void Arm() {
     std::unique_lock lock(m_fdMutex);
     if (m_closed.load()) return;
-    m_socket.async_wait(
-        asio::socket_base::wait_read,
-        m_loop.Bind([self = shared_from_this()](const asio::error_code& error) { self->OnReadable(error); }));
+    // A one-byte peek rather than async_wait, which can sleep through a datagram that came just
+    // before it (the reactor is edge-triggered and retries only operations it may try at once).
+    m_socket.async_receive(asio::buffer(&m_peekByte, 1), asio::socket_base::message_peek,
+                           m_loop.Bind([self = shared_from_this()](const asio::error_code& error, size_t) {
+                             self->OnReadable(error);
+                           }));
   }
 
   /// Marks the receive handler active on this thread for its scope.
@@ -127,7 +130,10 @@ class UdpChannel : public std::enable_shared_from_this<UdpChannel> {
     Receiving receiving(*this);
     auto session = m_session.lock();
     if (!session) return;
-    if (error || m_closed.load()) return End(*session, error ? error.message() : "Operation canceled");
+    if (error == asio::error::operation_aborted || m_closed.load())
+      return End(*session, error ? error.message() : "Operation canceled");
+    // The peek has taken a pending error, such as a port-unreachable report: log it, keep receiving.
+    if (error) session->LogError(error.message());
     for (int i = 0; i < kReceiveBatch; ++i) {
       auto outcome = ReceiveOne(*session);
       if (outcome == Outcome::Ended) return;
@@ -170,6 +176,7 @@ class UdpChannel : public std::enable_shared_from_this<UdpChannel> {
   std::shared_mutex m_fdMutex;
   asio::ip::udp::socket m_socket;
   std::atomic<bool> m_closed{false};
+  uint8_t m_peekByte = 0;  // only the loop's readiness wait writes it
   std::weak_ptr<UdpSessionBase> m_session;
   std::mutex m_activeMutex;
   std::condition_variable m_idle;
