@@ -37,6 +37,8 @@ class ArgumentException : public CorvaneException {
 class ArgumentNullException : public ArgumentException {
  public:
   explicit ArgumentNullException(const std::string& paramName) : ArgumentException(paramName, paramName) {}
+  ArgumentNullException(const std::string& paramName, const std::string& message)
+      : ArgumentException(message, paramName) {}
 };
 
 class ArgumentOutOfRangeException : public ArgumentException {

@@ -18,11 +18,11 @@
 #include <corvane/buffers/ByteBlock.h>
 #include <corvane/core/Exceptions.h>
 #include <corvane/sockets/NotConnectedException.h>
-#include <corvane/sockets/TcpClientBase.h>
 #include <corvane/sockets/adapters/FixedHeaderPackageAdapter.h>
 #include <corvane/sockets/config/CorvaneConfigExtension.h>
 #include <corvane/sockets/interfaces/ClientExtension.h>
 #include <corvane/sockets/internal/IoLoop.h>
+#include <corvane/sockets/tcp/TcpClientBase.h>
 #include <corvane/sockets/tls/TlsExceptions.h>
 #include <corvane/sockets/tls/TlsSession.h>
 

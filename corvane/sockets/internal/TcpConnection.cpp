@@ -18,9 +18,10 @@
 namespace Corvane::detail {
 namespace {
 
+// Both ends report a TLS stream that ended with this text, whatever they say for a plain close.
+constexpr const char* kTlsPeerClosed = "远程终端主动关闭";
 // Buffers read in one readiness turn before the loop lets other connections run.
 constexpr int kReadsPerTurn = 16;
-constexpr const char* kPeerClosed = "远程终端主动关闭";
 
 [[noreturn]] void ThrowSystemError(int error) {
   throw CorvaneException(std::system_category().message(error));
@@ -63,7 +64,9 @@ void TcpConnection::SetTls(std::unique_ptr<TlsSession> tls) {
   m_tls = std::move(tls);
 }
 
-void TcpConnection::StartReceiving(ReceivedHandler onReceived, BrokenHandler onBroken) {
+void TcpConnection::StartReceiving(std::string peerClosedText, ReceivedHandler onReceived,
+                                   BrokenHandler onBroken) {
+  m_peerClosedText = std::move(peerClosedText);
   m_onReceived = std::move(onReceived);
   m_onBroken = std::move(onBroken);
   m_socket->Loop().Post([self = shared_from_this()] {
@@ -81,7 +84,7 @@ void TcpConnection::WaitReadable() {
       asio::buffer(&m_peekByte, 1), asio::socket_base::message_peek,
       loop.Bind([self = shared_from_this()](const std::error_code& error, size_t) {
         if (self->Ended()) return;  // a stale completion ends quietly
-        if (error && error != asio::error::eof) return self->Break(kPeerClosed);
+        if (error && error != asio::error::eof) return self->Break(self->m_peerClosedText);
         self->OnReadable();
       }));
 }
@@ -109,13 +112,13 @@ bool TcpConnection::ReadAvailable() {
         throw;
       }
       if (result.Status == TlsSession::ReadStatus::WouldBlock) return true;
-      if (result.Status == TlsSession::ReadStatus::Closed) return Break(kPeerClosed), false;
+      if (result.Status == TlsSession::ReadStatus::Closed) return Break(kTlsPeerClosed), false;
       count = result.Count;
     } else {
       ssize_t received = ::recv(m_socket->Fd(), buffer.data(), buffer.size(), MSG_DONTWAIT);
       if (received < 0 && errno == EINTR) continue;
       if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
-      if (received <= 0) return Break(kPeerClosed), false;
+      if (received <= 0) return Break(m_peerClosedText), false;
       count = static_cast<size_t>(received);
     }
     block.SetLength(static_cast<int64_t>(count));

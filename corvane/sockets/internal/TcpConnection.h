@@ -69,8 +69,8 @@ class TcpConnection final : public std::enable_shared_from_this<TcpConnection> {
   void SetTls(std::unique_ptr<TlsSession> tls);
   bool HasTls() const { return m_tls != nullptr; }
 
-  /// Starts the receive loop on the socket's loop.
-  void StartReceiving(ReceivedHandler onReceived, BrokenHandler onBroken);
+  /// Starts the receive loop on the socket's loop. A peer's close breaks with `peerClosedText`.
+  void StartReceiving(std::string peerClosedText, ReceivedHandler onReceived, BrokenHandler onBroken);
   /// Writes all of `bytes` before returning: under the connection's send lock, waiting for room as
   /// long as it takes. Throws on a socket or TLS error; Shutdown wakes a blocked send.
   void Send(std::span<const uint8_t> bytes);
@@ -93,6 +93,7 @@ class TcpConnection final : public std::enable_shared_from_this<TcpConnection> {
   std::atomic<bool> m_ended{false};
   uint8_t m_peekByte = 0;  // only the loop's readiness wait writes it
   // Set before the first wait and only read on the loop afterwards.
+  std::string m_peerClosedText;
   ReceivedHandler m_onReceived;
   BrokenHandler m_onBroken;
 };

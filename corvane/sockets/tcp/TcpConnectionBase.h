@@ -4,44 +4,43 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <span>
 #include <string>
 
 #include <corvane/sockets/BaseSocket.h>
-#include <corvane/sockets/interfaces/ITcpClient.h>
+#include <corvane/sockets/interfaces/IClientSender.h>
+#include <corvane/sockets/interfaces/ITcpClientBase.h>
 
 namespace Corvane {
 
 class DelaySender;
-struct ClientSslOption;
 namespace detail {
 class TcpConnection;
 }
 
-/// The connecting end of a TCP connection: connects with a time-out (optionally over TLS), receives
-/// on an I/O loop through the data-handling adapter, frames sends through the adapter and breaks
-/// on error or request. It never reconnects by itself.
+/// What both ends of a TCP connection share: the data-handling adapter and the receive path
+/// through it, the framed and raw sends, the delay sender, close and the one break-out with its
+/// disconnect events. The connecting client (TcpClientBase) and a service's accepted connection
+/// (SocketClient) add how they come online.
 ///
-/// Ownership: create it with std::make_shared; the receive path reaches it weakly, so a handler may
-/// close, dispose or drop it. Dispose explicitly; the destructor only shuts the socket down.
-/// Threads: any thread may send (frames never interleave) or close. Connect and the break hold
-/// SyncRoot and run the connecting, connected and disconnected steps under it; receiving and
-/// sending never take it. The receive path runs one buffer at a time on the connection's loop.
-class TcpClientBase : public BaseSocket,
-                      public virtual ITcpClient,
-                      public std::enable_shared_from_this<TcpClientBase> {
+/// Ownership: lives in a std::shared_ptr; the receive path and the adapter reach it weakly, so a
+/// handler may close, dispose or drop its own connection. Dispose explicitly; the destructor only
+/// shuts the socket down and raises nothing.
+/// Threads: any thread may send (frames never interleave) or close. The break holds SyncRoot and
+/// runs the disconnected step under it; receiving and sending never take it. The receive path
+/// runs one buffer at a time on the connection's I/O loop.
+class TcpConnectionBase : public BaseSocket,
+                          public virtual ITcpClientBase,
+                          public virtual IClientSender,
+                          public std::enable_shared_from_this<TcpConnectionBase> {
  public:
-  using ITcpClient::Send;
-  using ITcpClient::SendAsync;
+  using IClientSender::Send;
+  using IClientSender::SendAsync;
 
   /// Sends of at least this many bytes bypass the delay sender's queue.
   static constexpr size_t kBigDataBoundary = 65536;
-  static constexpr const char* kRefusedText =
-      "异步已完成，但是socket并未在连接状态，可能发生了绑定端口占用的错误。";
 
-  TcpClientBase();
-  ~TcpClientBase() override;
+  ~TcpConnectionBase() override;
 
   // IClient
   RawBufferHook& OnHandleRawBuffer() override { return m_rawBufferHook; }
@@ -54,15 +53,20 @@ class TcpClientBase : public BaseSocket,
   std::chrono::steady_clock::time_point LastSendTime() const override { return Load(m_lastSent); }
   void Dispose() override { DisposableObject::Dispose(); }
 
-  // Senders
+  // Senders. The framed sends go through the adapter, which hands each frame to DefaultSend.
   bool CanSend() const override { return m_canSend.load(); }
+  /// ArgumentNullException (NullDataAdapter text) without an adapter.
   void Send(std::span<const uint8_t> buffer) override;
   Task<void> SendAsync(std::span<const uint8_t> buffer) override;
+  /// The raw send below the adapter; NotConnectedException when not online. A send that a plugin
+  /// refuses is dropped quietly.
   void DefaultSend(std::span<const uint8_t> buffer) override;
   Task<void> DefaultSendAsync(std::span<const uint8_t> buffer) override;
-  /// Does nothing on a disposed client.
+  /// Does nothing on a disposed connection. NotSupportedException when the adapter cannot frame
+  /// request objects.
   void Send(IRequestInfo& requestInfo) override;
   Task<void> SendAsync(std::shared_ptr<IRequestInfo> requestInfo) override;
+  /// One message of all segments in order.
   void Send(std::span<const std::span<const uint8_t>> transferBytes) override;
   Task<void> SendAsync(std::span<const std::span<const uint8_t>> transferBytes) override;
 
@@ -78,56 +82,73 @@ class TcpClientBase : public BaseSocket,
   DisconnectEvent& Disconnecting() override { return m_disconnecting; }
   DisconnectEvent& Disconnected() override { return m_disconnected; }
   std::string IP() const override;
-  bool IsClient() const override { return true; }
   std::shared_ptr<ISocketHandle> MainSocket() const override;
   bool Online() const override { return CanSend(); }
   int32_t Port() const override;
   Corvane::ReceiveType ReceiveType() const override { return m_receiveType.load(); }
   bool UseSsl() const override { return m_useSsl.load(); }
-  void Close() override { Close("Close主动断开"); }
   void Close(const std::string& msg) override;
   /// Not available yet: NotSupportedException.
   std::shared_ptr<Stream> GetStream() override;
   void SetDataHandlingAdapter(std::shared_ptr<Corvane::DataHandlingAdapter> adapter) override;
 
-  // ITcpClient
-  ConnectedEvent& Connected() override { return m_connected; }
-  ConnectingEvent& Connecting() override { return m_connecting; }
-  std::optional<IPHost> RemoteIPHost() const override;
-  /// Bounded by `timeout` for every value, the TLS handshake included. Goes online only after the
-  /// handshake; a failure leaves the client offline, raises neither Connected nor Disconnected and
-  /// throws: TimeoutException "操作超时", the system's error for a refusal at the default
-  /// time-out and kRefusedText at any other, AuthenticationException for TLS. ObjectDisposedException
-  /// after Dispose.
-  ITcpClient& Connect(std::chrono::milliseconds timeout = kDefaultConnectTimeout) override;
-  Task<void> ConnectAsync(std::chrono::milliseconds timeout = kDefaultConnectTimeout) override;
-  ITcpClient& Setup(std::shared_ptr<CorvaneConfig> config) override;
-  ITcpClient& Setup(std::string_view ipHost) override;
-
  protected:
   using Clock = std::chrono::steady_clock;
 
-  virtual void OnConnected(MsgEventArgs& e);
-  virtual void OnConnecting(ConnectingEventArgs& e);
+  TcpConnectionBase();
+
   virtual void OnDisconnected(DisconnectEventArgs& e);
   virtual void OnDisconnecting(DisconnectEventArgs& e);
   /// Each message from the adapter; empty here. Its failures go back to the adapter, which logs them.
   virtual void HandleReceivedData(ByteBlock* byteBlock, IRequestInfo* requestInfo);
   /// True when the raw send may go out; raises "OnSendingData" when plugins are in use.
   virtual bool HandleSendingData(std::span<const uint8_t> buffer);
-  /// Reads the configuration; overrides call it first. ArgumentNullException ("配置文件为空") for
-  /// none, ArgumentException ("SslOption") for a service's TLS option.
-  virtual void LoadConfig(const std::shared_ptr<CorvaneConfig>& config);
   virtual void OnDelaySenderError(std::exception_ptr error);
+  /// Run before plugins and handlers see the connection break; no plugin can skip them. For
+  /// transports that must tear their own state down first.
+  virtual void OnBreaking(DisconnectEventArgs& /*e*/) {}
+
+  /// The disconnecting step: "OnDisconnecting" plugins, then OnDisconnecting unless a plugin
+  /// answered.
+  virtual void RunDisconnecting(DisconnectEventArgs& e);
+  /// The disconnected step, under SyncRoot: "OnDisconnected" plugins, then OnDisconnected unless
+  /// a plugin answered.
+  virtual void RunDisconnected(DisconnectEventArgs& e);
+  /// Runs after the disconnected step, still under SyncRoot.
+  virtual void AfterBreak() {}
+
   /// Installs the adapter: limits from the configuration, callbacks, OnLoaded.
   void SetAdapter(std::shared_ptr<Corvane::DataHandlingAdapter> adapter);
+  /// The adapter from the configuration's factory, or the pass-through one.
+  void InstallConfiguredAdapter();
   void Dispose(bool disposing) override;
 
-  /// Connecting step 1: a socket connected to `endPoint` before `deadline`, not yet online.
-  std::shared_ptr<detail::TcpConnection> ConnectEndPoint(const IPEndPoint& endPoint,
-                                                         Clock::time_point deadline, bool systemErrorText);
-  /// Connecting step 2: the TLS client handshake on a connection that is not online yet.
-  void StartTls(detail::TcpConnection& connection, const ClientSslOption& option, Clock::time_point deadline);
+  void SetConfig(std::shared_ptr<CorvaneConfig> config);
+  void SetUsePlugin(bool value) { m_usePlugin.store(value); }
+  void SetUseSsl(bool value) { m_useSsl.store(value); }
+  void SetReceiveType(Corvane::ReceiveType value) { m_receiveType.store(value); }
+  void SetMainSocket(std::shared_ptr<ISocketHandle> socket);
+  /// Takes IP and Port from the connected descriptor.
+  void ReadEndPoint(int fd);
+  void TouchTimes();
+
+  /// Makes `connection` the live one: online, with a delay sender when configured, receiving
+  /// unless ReceiveType is None. A peer's close is reported with `peerClosedText`.
+  void GoOnline(std::shared_ptr<detail::TcpConnection> connection, const std::string& peerClosedText);
+  /// The break of `connection`, by the one call that ended it; nothing for an old connection.
+  void BreakOut(detail::TcpConnection& connection, const std::string& message, bool manual);
+  std::shared_ptr<detail::TcpConnection> CurrentConnection() const;
+
+  /// Runs `fn`; a failure is logged at Error with `text`.
+  template <class Fn>
+  void Guarded(const char* text, Fn&& fn) noexcept {
+    try {
+      fn();
+    } catch (...) {
+      LogError(text, std::current_exception());
+    }
+  }
+  void LogError(const char* text, std::exception_ptr error) const noexcept;
 
  private:
   static Clock::time_point Load(const std::atomic<Clock::rep>& time) {
@@ -136,18 +157,10 @@ class TcpClientBase : public BaseSocket,
   static void Touch(std::atomic<Clock::rep>& time) {
     time.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
   }
-  template <class Fn>
-  void Guarded(const char* text, Fn&& fn) noexcept;
-  void RunConnecting(ConnectingEventArgs& e);
-  void GoOnline(std::shared_ptr<detail::TcpConnection> connection);
+  std::shared_ptr<DelaySender> MakeDelaySender(const std::shared_ptr<detail::TcpConnection>& connection);
   void HandleRaw(ByteBlock& block);
   void HandlePacket(ByteBlock* block, IRequestInfo* request);
-  void RunDisconnecting(DisconnectEventArgs& e);
-  /// The break of `connection`, told by the one call that ended it; nothing for an old connection.
-  void BreakOut(detail::TcpConnection& connection, const std::string& message, bool manual);
-  std::shared_ptr<detail::TcpConnection> CurrentConnection() const;
   std::shared_ptr<Corvane::DataHandlingAdapter> RequireAdapter() const;
-  void ReadEndPoint(int fd);
 
   mutable std::mutex m_mutex;  // the shared_ptr and text fields below
   std::shared_ptr<CorvaneConfig> m_config;
@@ -155,7 +168,6 @@ class TcpClientBase : public BaseSocket,
   std::shared_ptr<detail::TcpConnection> m_connection;
   std::shared_ptr<ISocketHandle> m_mainSocket;
   std::shared_ptr<DelaySender> m_delaySender;
-  std::optional<IPHost> m_remoteIPHost;
   Corvane::Protocol m_protocol;
   std::string m_ip;
   int32_t m_port = -1;
@@ -169,25 +181,8 @@ class TcpClientBase : public BaseSocket,
 
   RawBufferHook m_rawBufferHook;
   ReceivedDataHook m_receivedDataHook;
-  ConnectedEvent m_connected;
-  ConnectingEvent m_connecting;
   DisconnectEvent m_disconnecting;
   DisconnectEvent m_disconnected;
-};
-
-/// The plain TCP client: raises Received for every message.
-class TcpClient : public TcpClientBase {
- public:
-  using ReceivedEvent = Event<void(TcpClient& client, ByteBlock* byteBlock, IRequestInfo* requestInfo)>;
-  ReceivedEvent& Received() { return m_received; }
-
- protected:
-  void HandleReceivedData(ByteBlock* byteBlock, IRequestInfo* requestInfo) override {
-    if (!m_received.Empty()) m_received.Invoke(*this, byteBlock, requestInfo);
-  }
-
- private:
-  ReceivedEvent m_received;
 };
 
 }  // namespace Corvane

@@ -1,0 +1,163 @@
+#include <corvane/sockets/tcp/TcpClientBase.h>
+
+#include <corvane/core/Exceptions.h>
+#include <corvane/core/WorkerPool.h>
+#include <corvane/core/container/ContainerExtension.h>
+#include <corvane/sockets/internal/TcpConnection.h>
+#include <corvane/sockets/plugins/IConfigPlugin.h>
+#include <corvane/sockets/plugins/ITcpPlugin.h>
+#include <corvane/sockets/tls/SslOption.h>
+#include <corvane/sockets/tls/TlsSession.h>
+
+namespace Corvane {
+namespace {
+
+using Keys = CorvaneConfigExtension;
+constexpr const char* kPeerClosed = "远程终端主动关闭";
+
+asio::ip::tcp::endpoint ToAsio(const IPEndPoint& endPoint) {
+  return {asio::ip::make_address(endPoint.Address), static_cast<asio::ip::port_type>(endPoint.Port)};
+}
+
+}  // namespace
+
+std::optional<IPHost> TcpClientBase::RemoteIPHost() const {
+  std::lock_guard lock(m_hostMutex);
+  return m_remoteIPHost;
+}
+
+// ---- set-up ----
+
+ITcpClient& TcpClientBase::Setup(std::shared_ptr<CorvaneConfig> config) {
+  SetConfig(config);
+  ConfigEventArgs e(config);
+  auto raiseConfig = [&](auto handler, auto twin) {
+    if (auto manager = config ? config->PluginsManager() : nullptr) {
+      manager->Raise(handler, twin, static_cast<IPluginObject&>(*this), e);
+    }
+  };
+  if (config && config->IsUsePlugin())
+    raiseConfig(&IConfigPlugin::OnLoadingConfig, &IConfigPlugin::OnLoadingConfigAsync);
+  LoadConfig(config);
+  if (UsePlugin()) raiseConfig(&IConfigPlugin::OnLoadedConfig, &IConfigPlugin::OnLoadedConfigAsync);
+  return *this;
+}
+
+ITcpClient& TcpClientBase::Setup(std::string_view ipHost) {
+  auto config = std::make_shared<CorvaneConfig>();
+  SetRemoteIPHost(*config, IPHost(ipHost));
+  return Setup(std::move(config));
+}
+
+void TcpClientBase::LoadConfig(const std::shared_ptr<CorvaneConfig>& config) {
+  if (!config) throw ArgumentNullException("配置文件为空");
+  auto sslOption = config->GetValue(Keys::SslOptionProperty());
+  if (sslOption && !dynamic_cast<const ClientSslOption*>(sslOption.get()))
+    throw ArgumentException("SslOption");
+  {
+    std::lock_guard lock(m_hostMutex);
+    m_remoteIPHost = config->GetValue(Keys::RemoteIPHostProperty());
+  }
+  SetBufferLength(config->GetValue(Keys::BufferLengthProperty()));
+  SetReceiveType(config->GetValue(Keys::ReceiveTypeProperty()));
+  SetUsePlugin(config->IsUsePlugin());
+  SetLogger(config->Container() ? Resolve<ILog>(*config->Container()) : nullptr);
+  SetUseSsl(sslOption != nullptr);
+}
+
+// ---- connecting ----
+
+ITcpClient& TcpClientBase::Connect(std::chrono::milliseconds timeout) {
+  std::lock_guard lock(SyncRoot());
+  if (CanSend()) return *this;
+  if (DisposedValue()) throw ObjectDisposedException("TcpClient");
+  auto config = Config();
+  if (!config) throw ArgumentNullException("配置文件不能为空。");
+  auto host = config->GetValue(Keys::RemoteIPHostProperty());
+  if (!host || !host->EndPoint()) throw ArgumentNullException("iPHost不能为空。");
+  auto deadline = Clock::now() + timeout;
+  try {
+    auto connection = ConnectEndPoint(*host->EndPoint(), deadline, timeout == kDefaultConnectTimeout);
+    if (UseSsl()) {
+      auto option =
+          std::dynamic_pointer_cast<const ClientSslOption>(config->GetValue(Keys::SslOptionProperty()));
+      if (!option) throw ArgumentException("SslOption");
+      StartTls(*connection, *option, deadline);
+    }
+    GoOnline(std::move(connection), kPeerClosed);
+  } catch (...) {
+    // A socket that never went online is released at once.
+    SetMainSocket(nullptr);
+    throw;
+  }
+  OnConnectedCore();
+  MsgEventArgs e("连接成功");
+  auto manager = PluginsManager();
+  bool handled = UsePlugin() && manager &&
+                 manager->Raise(&IConnectedPlugin::OnConnected, &IConnectedPlugin::OnConnectedAsync,
+                                static_cast<ITcpClientBase&>(*this), e);
+  if (!handled) OnConnected(e);
+  return *this;
+}
+
+std::shared_ptr<detail::TcpConnection> TcpClientBase::ConnectEndPoint(const IPEndPoint& endPoint,
+                                                                      Clock::time_point deadline,
+                                                                      bool systemErrorText) {
+  auto config = Config();
+  if (!config) throw ArgumentNullException("配置文件不能为空。");
+  auto remote = ToAsio(endPoint);
+  auto bindHost = config->GetValue(Keys::BindIPHostProperty());
+  std::optional<asio::ip::tcp::endpoint> bind;
+  if (bindHost && bindHost->EndPoint()) bind = ToAsio(*bindHost->EndPoint());
+  auto socket = detail::OpenSocket(remote, BufferLength(), config->GetValue(Keys::NoDelayProperty()),
+                                   bind ? &*bind : nullptr, config->GetValue(Keys::ReuseAddressProperty()));
+  SetMainSocket(socket);
+  ConnectingEventArgs e(socket);
+  RunConnecting(e);
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  detail::ConnectSocket(*socket, remote, std::max(left, std::chrono::milliseconds(0)), systemErrorText,
+                        kRefusedText);
+  ReadEndPoint(socket->Fd());
+  return std::make_shared<detail::TcpConnection>(socket, BufferLength());
+}
+
+void TcpClientBase::StartTls(detail::TcpConnection& connection, const ClientSslOption& option,
+                             Clock::time_point deadline) {
+  try {
+    auto host = RemoteIPHost();
+    std::string remoteHost = host ? host->IP() : IP();
+    connection.SetTls(TlsSession::Connect(connection.Socket()->Fd(), option, remoteHost, deadline, this));
+  } catch (...) {
+    connection.Shutdown();
+    throw;
+  }
+}
+
+void TcpClientBase::RunConnecting(ConnectingEventArgs& e) {
+  TouchTimes();
+  if (CanSetDataHandlingAdapter()) InstallConfiguredAdapter();
+  OnConnectingCore(e);
+  auto manager = PluginsManager();
+  bool handled = UsePlugin() && manager &&
+                 manager->Raise(&IConnectingPlugin::OnConnecting, &IConnectingPlugin::OnConnectingAsync,
+                                static_cast<ITcpClientBase&>(*this), e);
+  if (!handled) OnConnecting(e);
+}
+
+Task<void> TcpClientBase::ConnectAsync(std::chrono::milliseconds timeout) {
+  auto self = std::static_pointer_cast<TcpClientBase>(shared_from_this());
+  return RunOnPool([self, timeout] { self->Connect(timeout); });
+}
+
+// ---- own events ----
+
+void TcpClientBase::OnConnecting(ConnectingEventArgs& e) {
+  if (!m_connecting.Empty())
+    Guarded("在事件OnConnecting中发生错误。", [&] { m_connecting.Invoke(*this, e); });
+}
+
+void TcpClientBase::OnConnected(MsgEventArgs& e) {
+  if (!m_connected.Empty()) Guarded("在事件Connected中发生错误。", [&] { m_connected.Invoke(*this, e); });
+}
+
+}  // namespace Corvane
