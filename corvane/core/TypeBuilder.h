@@ -167,11 +167,29 @@ struct Signature<R (*)(A...)> {
 };
 template <class R, class... A>
 struct Signature<R (*)(A...) noexcept> : Signature<R (*)(A...)> {};
+// A callable object (a lambda, a std::function) stands for a static method: it needs no instance.
+template <class F>
+requires requires {
+  &F::operator();
+}
+struct Signature<F> : Signature<decltype(&F::operator())> {
+  static constexpr bool kStatic = true;
+};
 
 template <class P>
 constexpr ParameterMode ModeOf() {
   return std::is_lvalue_reference_v<P> && !std::is_const_v<std::remove_reference_t<P>> ? ParameterMode::Ref
                                                                                        : ParameterMode::In;
+}
+
+/// One ParameterInfo per element of the tuple `Args`, named by `names` or "arg0", "arg1"...
+template <class Args, size_t... I>
+std::vector<ParameterInfo> ParametersOf(std::initializer_list<const char*> names, std::index_sequence<I...>) {
+  return {ParameterInfo{names.size() ? std::string(names.begin()[I]) : "arg" + std::to_string(I),
+                        &TypeOf<std::decay_t<std::tuple_element_t<I, Args>>>,
+                        ModeOf<std::tuple_element_t<I, Args>>(),
+                        nullptr,
+                        {}}...};
 }
 
 template <class T, class F, size_t... I>
@@ -322,8 +340,8 @@ class TypeBuilder {
     if (parameterNames.size() != 0 && parameterNames.size() != Sig::kArity) {
       throw ArgumentException("参数名的数量与方法“" + name + "”的参数数量不一致。", "parameterNames");
     }
-    std::vector<ParameterInfo> parameters;
-    AddParameters<typename Sig::Args>(parameters, parameterNames, std::make_index_sequence<Sig::kArity>());
+    auto parameters =
+        detail::ParametersOf<typename Sig::Args>(parameterNames, std::make_index_sequence<Sig::kArity>());
     auto invoke = detail::MakeInvoker<T>(function, name, std::make_index_sequence<Sig::kArity>());
     m_info.m_methods.emplace_back(std::move(name), &TypeOf<T>, Sig::kStatic,
                                   &TypeOf<std::decay_t<typename Sig::Return>>, std::move(parameters),
@@ -344,18 +362,6 @@ class TypeBuilder {
  private:
   void UpdateFullName() {
     m_info.m_fullName = m_info.m_namespace.empty() ? m_info.m_name : m_info.m_namespace + "." + m_info.m_name;
-  }
-
-  template <class Args, size_t... I>
-  static void AddParameters(std::vector<ParameterInfo>& parameters, std::initializer_list<const char*> names,
-                            std::index_sequence<I...>) {
-    (parameters.push_back(
-         ParameterInfo{names.size() ? std::string(names.begin()[I]) : "arg" + std::to_string(I),
-                       &TypeOf<std::decay_t<std::tuple_element_t<I, Args>>>,
-                       detail::ModeOf<std::tuple_element_t<I, Args>>(),
-                       nullptr,
-                       {}}),
-     ...);
   }
 
   TypeInfo& m_info;

@@ -246,6 +246,8 @@ class TypeInfo {
   const TypeInfo* KeyType() const { return m_key ? &m_key() : nullptr; }
   const TypeInfo* MappedType() const { return m_mapped ? &m_mapped() : nullptr; }
   const TypeInfo* BaseType() const { return m_base ? &m_base() : nullptr; }
+  /// `instance`, an object of this type, as a pointer to its BaseType() part; null without a base.
+  void* ToBase(void* instance) const { return m_upcast ? m_upcast(instance) : nullptr; }
   std::vector<const TypeInfo*> GenericArguments() const;
 
   /// Fields declared by the type itself first, then those of each base in turn, each group in

@@ -48,6 +48,18 @@ class ConcurrentDictionary {
     std::unique_lock lock(m_mutex);
     return m_map.erase(key) > 0;
   }
+  /// Removes `key` only while it holds a value equal to `expected`, so that a value stored since
+  /// `expected` was read survives; false when the key holds another value or none.
+  bool TryRemoveValue(const TKey& key, const TValue& expected) {
+    TValue removed;
+    std::unique_lock lock(m_mutex);
+    auto found = m_map.find(key);
+    if (found == m_map.end() || !(found->second == expected)) return false;
+    removed = std::move(found->second);
+    m_map.erase(found);
+    lock.unlock();
+    return true;
+  }
   /// `value` receives the value of `key`, or TValue{} when the key is absent.
   bool TryGetValue(const TKey& key, TValue& value) const {
     std::shared_lock lock(m_mutex);

@@ -23,6 +23,16 @@ std::shared_ptr<TPlugin> Add(IPluginsManager& manager, Ps&&... ps) {
   return plugin;
 }
 
+/// Removes and disposes `plugin`; nothing happens when the manager does not hold it.
+inline void Remove(IPluginsManager& manager, const std::shared_ptr<IPlugin>& plugin) {
+  manager.Remove(plugin);
+}
+
+/// Disposes every plugin and empties the manager, which stays usable.
+inline void Clear(IPluginsManager& manager) {
+  manager.Clear();
+}
+
 /// Removes and disposes every plugin of exactly type T.
 template <class T>
 void Remove(IPluginsManager& manager) {
