@@ -222,6 +222,14 @@ TEST(RpcStoreTest, RegistrationsThatTheStoreRefuses) {
             "实例类型必须与注册类型有继承关系。");
   EXPECT_THROW(store->RegisterServer(RpcServerType::Of<ServerA>(), nullptr), ArgumentNullException);
   EXPECT_EQ(store->ServerTypes().size(), 1u);
+
+  // An explicit list stops at its first failure.
+  EXPECT_THROW(RegisterAllServer(
+                   *store, {RpcServerRegistration::Of<ServerA>(), RpcServerRegistration::Of<Calculator>(),
+                            RpcServerRegistration::Of<ServerB>()}),
+               RpcException);
+  EXPECT_EQ(store->ServerTypes(), (std::vector<const RpcServerType*>{&RpcServerType::Of<Calculator>(),
+                                                                     &RpcServerType::Of<ServerA>()}));
 }
 
 // The mended case: a parser refuses a registration (a key another server holds). Nothing of it
