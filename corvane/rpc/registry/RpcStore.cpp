@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <corvane/core/collections/ConcurrentDictionary.h>
 #include <corvane/core/container/ContainerExtension.h>
 #include <corvane/rpc/RpcException.h>
 #include <corvane/rpc/attributes/CorvaneRpcAttribute.h>
@@ -58,7 +57,7 @@ void* ServerPointer(const MethodInstance& method, const std::shared_ptr<IRpcServ
 
 }  // namespace
 
-std::shared_ptr<RpcStore> RpcStore::Create(std::shared_ptr<IContainer> container) {
+std::shared_ptr<RpcStore> RpcStore::Create(const std::shared_ptr<IContainer>& container) {
   if (!container) throw ArgumentNullException("container");
   auto store = std::make_shared<RpcStore>(Passkey{}, container);
   RegisterSingleton<RpcStore>(*container, std::weak_ptr<RpcStore>(store));
@@ -94,6 +93,7 @@ std::vector<std::shared_ptr<IRpcParser>> RpcStore::RpcParsers() const {
 std::vector<const RpcServerType*> RpcStore::ServerTypes() const {
   std::lock_guard lock(m_mutex);
   std::vector<const RpcServerType*> types;
+  types.reserve(m_servers.size());
   for (const ServerEntry& entry : m_servers) types.push_back(entry.Type);
   return types;
 }
@@ -104,7 +104,8 @@ std::shared_ptr<IRpcParser> RpcStore::operator[](const std::string& key) const {
   return parser;
 }
 
-void RpcStore::AddRpcParser(const std::string& key, std::shared_ptr<IRpcParser> parser, bool applyServer) {
+void RpcStore::AddRpcParser(const std::string& key, const std::shared_ptr<IRpcParser>& parser,
+                            bool applyServer) {
   ThrowIfDisposed();
   if (!parser) throw ArgumentNullException("parser");
   std::lock_guard registration(m_registrationMutex);

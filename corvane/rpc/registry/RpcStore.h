@@ -47,7 +47,7 @@ class RpcStore : public DisposableObject, public std::enable_shared_from_this<Rp
   /// A store over `container`. It registers itself there (weakly) as the RpcStore, and
   /// RpcServerFactory as the IRpcServerFactory unless the container has one.
   /// ArgumentNullException ("container") for null.
-  static std::shared_ptr<RpcStore> Create(std::shared_ptr<IContainer> container);
+  static std::shared_ptr<RpcStore> Create(const std::shared_ptr<IContainer>& container);
   RpcStore(Passkey, std::shared_ptr<IContainer> container);
 
   /// Disposes the proxy service and every parser (ignoring their failures) on the first call.
@@ -68,7 +68,8 @@ class RpcStore : public DisposableObject, public std::enable_shared_from_this<Rp
   /// every registered server to it. CorvaneException "相同键值得解析器已经存在。" when a live parser
   /// has the key. When the parser refuses a server, what it was told is taken back, the parser
   /// leaves the store and the error passes on. ObjectDisposedException on a disposed store.
-  void AddRpcParser(const std::string& key, std::shared_ptr<IRpcParser> parser, bool applyServer = true);
+  void AddRpcParser(const std::string& key, const std::shared_ptr<IRpcParser>& parser,
+                    bool applyServer = true);
   /// Removes the parser under the key, neither disposing nor telling it; true when one was removed.
   bool RemoveRpcParser(const std::string& key);
   bool RemoveRpcParser(const std::string& key, std::shared_ptr<IRpcParser>& parser);
