@@ -103,7 +103,12 @@ const OptionalOps* NullableOps() {
       [](void* optional) -> void* {
         auto& o = *static_cast<O*>(optional);
         if constexpr (std::is_same_v<O, std::shared_ptr<E>>) {
-          o = std::make_shared<E>();
+          // A pointer to an interface can be described and held, but not filled with a default.
+          if constexpr (std::is_abstract_v<E> || !std::is_default_constructible_v<E>) {
+            throw NotSupportedException("类型“" + TypeOf<E>().FullName() + "”无法创建默认实例。");
+          } else {
+            o = std::make_shared<E>();
+          }
         } else {
           o.emplace();
         }
