@@ -8,38 +8,14 @@
 #include <corvane/rpc/messages/WaitSetID.h>
 #include <corvane/rpc/messages/WaitVerify.h>
 
-#include "WireBytes.h"
+#include "RecordTesting.h"
 
 namespace Corvane {
 namespace {
 
 using namespace Wire;
+
 using U = CorvaneRpcUtility;
-
-// The whole body as a transport would send it: both segments in one frame.
-Bytes Body(int16_t protocol, const Bytes& payload) {
-  MessageBody body(protocol, payload);
-  Bytes frame;
-  for (auto segment : body.Segments()) frame.insert(frame.end(), segment.begin(), segment.end());
-  return frame;
-}
-
-template <class TRecord>
-Bytes Written(const TRecord& record) {
-  ByteBlock block(256);
-  WriteRecord(block, record);
-  return block.ToArray();
-}
-
-// Every cut of a payload falls short of its record. The bytes after the cut are still in memory
-// right behind the view, as in a pooled receive array, and must not complete the record.
-template <class TRecord>
-void ExpectEveryCutRefused(const Bytes& payload) {
-  ASSERT_NO_THROW(ReadRecord<TRecord>(payload));
-  for (size_t cut = 0; cut < payload.size(); ++cut) {
-    EXPECT_THROW(ReadRecord<TRecord>(std::span(payload).first(cut)), ProtocolException) << "cut " << cut;
-  }
-}
 
 TEST(MessageBody, ProtocolNumbersTravelAsTheirWorkedBytes) {
   const std::pair<int16_t, Bytes> cases[] = {
@@ -52,7 +28,7 @@ TEST(MessageBody, ProtocolNumbersTravelAsTheirWorkedBytes) {
   };
   const Bytes payload{0xAB, 0xCD};
   for (const auto& [protocol, bytes] : cases) {
-    Bytes frame = Body(protocol, payload);
+    Bytes frame = Frame(protocol, payload);
     EXPECT_EQ(frame, Join({bytes, payload})) << protocol;
     MessageBody parsed = MessageBody::Parse(frame);
     EXPECT_EQ(parsed.Protocol(), protocol);
@@ -61,7 +37,7 @@ TEST(MessageBody, ProtocolNumbersTravelAsTheirWorkedBytes) {
 }
 
 TEST(MessageBody, AUserMessageWithoutPayloadIsTwoBytesAndShorterBodiesAreRefused) {
-  EXPECT_EQ(Body(1, {}), (Bytes{0x01, 0x00}));
+  EXPECT_EQ(Frame(1, {}), (Bytes{0x01, 0x00}));
   MessageBody parsed = MessageBody::Parse(Bytes{0x01, 0x00});
   EXPECT_EQ(parsed.Protocol(), 1);
   EXPECT_TRUE(parsed.Payload().empty());
@@ -91,7 +67,7 @@ TEST(ControlRecords, AHandshakeRequestIsACountAndTheFastBinaryObjectAfterProtoco
   request.Token = "corv";
   request.ID = "a";
   request.SetSign(1);
-  EXPECT_EQ(Body(U::P_0_Handshake_Request, Written(request)), expected);
+  EXPECT_EQ(Frame(U::P_0_Handshake_Request, Written(request)), expected);
 
   MessageBody parsed = MessageBody::Parse(expected);
   ASSERT_EQ(parsed.Protocol(), U::P_0_Handshake_Request);
