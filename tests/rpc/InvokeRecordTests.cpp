@@ -28,7 +28,7 @@ TEST(InvokeRecords, TheWorkedRequestHasItsBytesBothWays) {
   request.SetMethodName(key);
   request.SetSign(1);
   request.LoadInvokeOption(&InvokeOption::WaitInvoke);
-  Bytes payload = Written(request);
+  Bytes payload = RecordBytes(request);
   EXPECT_EQ(Frame(CorvaneRpcUtility::P_200_Invoke_Request, payload), expected);
 
   MessageBody parsed = MessageBody::Parse(expected);
@@ -65,7 +65,7 @@ TEST(InvokeRecords, NullAndEmptyTravelDifferently) {
   const Bytes expected =
       Join({Bytes{1}, Str(""), NullStr(), Str(""), I64(-2), Bytes{1}, Bytes{1}, Bytes{1}, Bytes{1}, Str(""),
             Bytes{1}, I32(0), Bytes{3}, Bytes{1}, I32(1), Bytes{7}, Bytes{0}, Bytes{1}, I32(0)});
-  EXPECT_EQ(Written(reply), expected);
+  EXPECT_EQ(RecordBytes(reply), expected);
 
   auto read = ReadRecord<CorvaneRpcPackage>(expected);
   EXPECT_EQ(read.SourceId(), "");
@@ -77,7 +77,7 @@ TEST(InvokeRecords, NullAndEmptyTravelDifferently) {
   EXPECT_EQ(read.SerializationType(), SerializationType::Json);
   EXPECT_EQ(read.Feedback(), FeedbackType::WaitSend);
   EXPECT_TRUE(read.IsByRef());
-  EXPECT_EQ(Written(read), expected);
+  EXPECT_EQ(RecordBytes(read), expected);
 }
 
 TEST(InvokeRecords, TheCancelRecordIsTheRouterHeaderAndTheSign) {
@@ -87,7 +87,7 @@ TEST(InvokeRecords, TheCancelRecordIsTheRouterHeaderAndTheSign) {
   cancel.SetSourceId("a");
   cancel.SetTargetId("b");
   cancel.SetSign(-3);
-  EXPECT_EQ(Written(cancel), expected);
+  EXPECT_EQ(RecordBytes(cancel), expected);
   auto read = ReadRecord<CanceledPackage>(expected);
   EXPECT_TRUE(read.Route());
   EXPECT_EQ(read.SourceId(), "a");
@@ -101,7 +101,7 @@ TEST(InvokeRecords, TheHeaderIsReadAloneBeforeTheBody) {
   request.SetSourceId("a");
   request.SetTargetId("b");
   request.SetMethodName("k");
-  const Bytes payload = Written(request);
+  const Bytes payload = RecordBytes(request);
 
   PayloadReader reader(payload);
   CorvaneRpcPackage read;
@@ -121,10 +121,10 @@ TEST(InvokeRecords, ShortAndHostileRecordsAreRefused) {
   request.SetMethodName("calculator.add");
   request.SetReturnParameterBytes(Bytes{4});
   request.SetParametersBytes({Bytes{1, 2}, std::nullopt});
-  ExpectEveryCutRefused<CorvaneRpcPackage>(Written(request));
+  ExpectEveryCutRefused<CorvaneRpcPackage>(RecordBytes(request));
   CanceledPackage cancel;
   cancel.SetTargetId("b");
-  ExpectEveryCutRefused<CanceledPackage>(Written(cancel));
+  ExpectEveryCutRefused<CanceledPackage>(RecordBytes(cancel));
 
   // Everything up to and including MethodName of a request without IDs or message.
   const Bytes head =
@@ -153,7 +153,7 @@ TEST(InvokeRecords, ShortAndHostileRecordsAreRefused) {
 TEST(InvokeRecords, AtMost255ArgumentsAreWritten) {
   CorvaneRpcPackage request;
   request.SetParametersBytes(ParameterBytesList(255, Bytes{1}));
-  auto read = ReadRecord<CorvaneRpcPackage>(Written(request));
+  auto read = ReadRecord<CorvaneRpcPackage>(RecordBytes(request));
   EXPECT_EQ(read.ParametersBytes().size(), 255u);
 
   request.ParametersBytes().push_back(std::nullopt);

@@ -28,7 +28,11 @@ TEST(MessageBody, ProtocolNumbersTravelAsTheirWorkedBytes) {
   };
   const Bytes payload{0xAB, 0xCD};
   for (const auto& [protocol, bytes] : cases) {
-    Bytes frame = Frame(protocol, payload);
+    MessageBody body(protocol, payload);
+    auto segments = body.Segments();
+    EXPECT_EQ(Bytes(segments[0].begin(), segments[0].end()), bytes) << protocol;
+    EXPECT_EQ(segments[1].data(), payload.data());  // the payload is sent in place, not copied
+    Bytes frame = body.ToArray();
     EXPECT_EQ(frame, Join({bytes, payload})) << protocol;
     MessageBody parsed = MessageBody::Parse(frame);
     EXPECT_EQ(parsed.Protocol(), protocol);
@@ -67,7 +71,7 @@ TEST(ControlRecords, AHandshakeRequestIsACountAndTheFastBinaryObjectAfterProtoco
   request.Token = "corv";
   request.ID = "a";
   request.SetSign(1);
-  EXPECT_EQ(Frame(U::P_0_Handshake_Request, Written(request)), expected);
+  EXPECT_EQ(Frame(U::P_0_Handshake_Request, RecordBytes(request)), expected);
 
   MessageBody parsed = MessageBody::Parse(expected);
   ASSERT_EQ(parsed.Protocol(), U::P_0_Handshake_Request);
@@ -101,7 +105,7 @@ TEST(ControlRecords, HandshakeRepliesCarryMetadataAndAnEmptyRequestIsValid) {
   reply.ID = "42";
   reply.SetStatus(1);
   reply.SetSign(7);
-  WaitVerify read = ReadRecord<WaitVerify>(Written(reply));
+  WaitVerify read = ReadRecord<WaitVerify>(RecordBytes(reply));
   ASSERT_TRUE(read.Metadata.has_value());
   EXPECT_EQ(read.Metadata->Get("APP"), "castwell");
   EXPECT_EQ(read.Metadata->Get("os"), "linux");
@@ -113,7 +117,7 @@ TEST(ControlRecords, HandshakeRepliesCarryMetadataAndAnEmptyRequestIsValid) {
   // which a token comparison on the service has to allow for.
   WaitVerify empty;
   empty.Token = "";
-  WaitVerify emptyRead = ReadRecord<WaitVerify>(Written(empty));
+  WaitVerify emptyRead = ReadRecord<WaitVerify>(RecordBytes(empty));
   EXPECT_EQ(emptyRead.Token, std::nullopt);
   EXPECT_EQ(emptyRead.ID, std::nullopt);
   EXPECT_EQ(emptyRead.Metadata, std::nullopt);
@@ -129,7 +133,7 @@ TEST(ControlRecords, IdResetAndPingHaveTheHandWrittenBytes) {
   setId.NewID = "b";
   setId.SetSign(2);
   setId.SetStatus(1);
-  EXPECT_EQ(Written(setId), setIdPayload);
+  EXPECT_EQ(RecordBytes(setId), setIdPayload);
   WaitSetID setIdRead = ReadRecord<WaitSetID>(setIdPayload);
   EXPECT_EQ(setIdRead.OldID, "a");
   EXPECT_EQ(setIdRead.NewID, "b");
@@ -143,7 +147,7 @@ TEST(ControlRecords, IdResetAndPingHaveTheHandWrittenBytes) {
   ping.SetTargetId("b");
   ping.SetSign(5);
   ping.SetStatus(16);
-  EXPECT_EQ(Written(ping), pingPayload);
+  EXPECT_EQ(RecordBytes(ping), pingPayload);
   WaitPingPackage pingRead = ReadRecord<WaitPingPackage>(pingPayload);
   EXPECT_TRUE(pingRead.Route());
   EXPECT_EQ(pingRead.SourceId(), "a");
@@ -158,10 +162,10 @@ TEST(ControlRecords, ShortRecordsAreRefusedWhatRemainsInMemoryBehindThem) {
   ExpectEveryCutRefused<WaitVerify>(Join({I32(static_cast<int32_t>(object.size())), object}));
   WaitSetID setId;
   setId.NewID = "b";
-  ExpectEveryCutRefused<WaitSetID>(Written(setId));
+  ExpectEveryCutRefused<WaitSetID>(RecordBytes(setId));
   WaitPingPackage ping;
   ping.SetSourceId("a");
-  ExpectEveryCutRefused<WaitPingPackage>(Written(ping));
+  ExpectEveryCutRefused<WaitPingPackage>(RecordBytes(ping));
 }
 
 TEST(ControlRecords, HostileCountsAndLengthsAreRefusedBeforeAnythingIsAllocated) {

@@ -1,6 +1,5 @@
 #pragma once
-// Writing records and whole message bodies in the tests, and the check that every cut of a
-// payload is refused.
+// Whole message bodies in the tests, and the check that every cut of a payload is refused.
 
 #include <gtest/gtest.h>
 
@@ -15,19 +14,8 @@
 
 namespace Corvane::Wire {
 
-/// The whole body as a transport sends it: both segments in one frame.
 inline Bytes Frame(int16_t protocol, const Bytes& payload) {
-  MessageBody body(protocol, payload);
-  Bytes frame;
-  for (auto segment : body.Segments()) frame.insert(frame.end(), segment.begin(), segment.end());
-  return frame;
-}
-
-template <class TRecord>
-Bytes Written(const TRecord& record) {
-  ByteBlock block(256);
-  WriteRecord(block, record);
-  return block.ToArray();
+  return MessageBody(protocol, payload).ToArray();
 }
 
 /// Every cut of a payload falls short of its record. The bytes after the cut are still in memory

@@ -15,4 +15,10 @@ MessageBody MessageBody::Parse(std::span<const uint8_t> body) {
   return MessageBody(CorvaneBitConverter::Default().Get<int16_t>(body.data()), body.subspan(kProtocolBytes));
 }
 
+std::vector<uint8_t> MessageBody::ToArray() const {
+  std::vector<uint8_t> bytes(m_protocolBytes.begin(), m_protocolBytes.end());
+  bytes.insert(bytes.end(), m_payload.begin(), m_payload.end());
+  return bytes;
+}
+
 }  // namespace Corvane

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace Corvane {
 
@@ -27,6 +28,8 @@ class MessageBody {
   std::span<const uint8_t> Payload() const { return m_payload; }
   /// The protocol bytes and the payload, for a gathered send. The segments point into this body.
   std::array<std::span<const uint8_t>, 2> Segments() const { return {std::span(m_protocolBytes), m_payload}; }
+  /// The whole body in one new array, for a transport that cannot gather.
+  std::vector<uint8_t> ToArray() const;
 
  private:
   int16_t m_protocol;

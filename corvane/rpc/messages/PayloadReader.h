@@ -4,6 +4,7 @@
 #include <span>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include <corvane/buffers/ByteBlock.h>
 #include <corvane/buffers/packages/RouterPackage.h>
@@ -86,6 +87,16 @@ ByteBlock& WriteRecord(ByteBlock& block, const TRecord& record) {
   } else {
     return WriteObject(block, record, SerializationType::FastBinary);
   }
+}
+
+/// The bytes WriteRecord writes for `record`, built in a pooled block that is given back.
+template <class TRecord>
+std::vector<uint8_t> RecordBytes(const TRecord& record) {
+  ByteBlock block(ByteBlock::kDefaultSize);
+  WriteRecord(block, record);
+  std::vector<uint8_t> bytes = block.ToArray();
+  block.Dispose();
+  return bytes;
 }
 
 }  // namespace Corvane
