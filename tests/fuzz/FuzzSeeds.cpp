@@ -1,10 +1,19 @@
 // Writes a small seed corpus for each fuzz target: corvane-fuzz-seeds DIR makes DIR/byteblock,
-// DIR/fastbinary and DIR/gzip.
+// DIR/fastbinary, DIR/gzip and DIR/rpcrecords.
 
 #include <corvane/buffers/ByteBlock.h>
 #include <corvane/buffers/checksums/GZip.h>
 #include <corvane/buffers/packages/RouterPackage.h>
 #include <corvane/buffers/serialization/FastBinaryFormatter.h>
+#include <corvane/rpc/CorvaneRpcUtility.h>
+#include <corvane/rpc/invoke/CanceledPackage.h>
+#include <corvane/rpc/invoke/CorvaneRpcPackage.h>
+#include <corvane/rpc/invoke/DefaultSerializationSelector.h>
+#include <corvane/rpc/messages/MessageBody.h>
+#include <corvane/rpc/messages/PayloadReader.h>
+#include <corvane/rpc/messages/WaitPingPackage.h>
+#include <corvane/rpc/messages/WaitSetID.h>
+#include <corvane/rpc/messages/WaitVerify.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -119,6 +128,55 @@ void GZipSeeds(const fs::path& folder) {
   Save(folder, "two-members", two);
 }
 
+// A message body: the protocol number, then `record` as the engine writes it.
+template <class TRecord>
+Bytes Message(int16_t protocol, const TRecord& record) {
+  return MessageBody(protocol, RecordBytes(record)).ToArray();
+}
+
+void RpcRecordSeeds(const fs::path& folder) {
+  using U = CorvaneRpcUtility;
+  WaitVerify verify;
+  verify.Token = "corv";
+  verify.Metadata.emplace().Add("app", "castwell");
+  verify.ID = "a";
+  verify.SetSign(1);
+  Save(folder, "handshake", Message(U::P_0_Handshake_Request, verify));
+
+  WaitSetID setId;
+  setId.OldID = "a";
+  setId.NewID = "b";
+  setId.SetStatus(2);
+  setId.SetMessage("ID重复");
+  Save(folder, "reset-id", Message(U::P_1001_ResetID_Response, setId));
+
+  WaitPingPackage ping;
+  ping.SetRoute(true);
+  ping.SetSourceId("a");
+  ping.SetTargetId("b");
+  Save(folder, "ping", Message(U::P_2_Ping_Request, ping));
+
+  CanceledPackage cancel;
+  cancel.SetSourceId("a");
+  cancel.SetSign(3);
+  Save(folder, "cancel", Message(U::P_204_CancelInvoke, cancel));
+
+  const DefaultSerializationSelector selector;
+  for (auto type : {SerializationType::FastBinary, SerializationType::Json}) {
+    CorvaneRpcPackage request;
+    request.SetSourceId("1");
+    request.SetMethodName("calculator.add");
+    request.SetSign(4);
+    request.SetSerializationType(type);
+    request.SetFeedback(FeedbackType::WaitInvoke);
+    const Value arguments[] = {Value(int32_t{2}), Value(), Value(std::string("three"))};
+    request.SetParametersBytes(selector.SerializeParameters(type, arguments));
+    request.SetReturnParameterBytes(selector.SerializeParameter(type, Value(Fuzz::TextMap{{"k", 1}})));
+    Save(folder, type == SerializationType::Json ? "invoke-json" : "invoke",
+         Message(U::P_200_Invoke_Request, request));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -130,5 +188,6 @@ int main(int argc, char** argv) {
   ByteBlockSeeds(root / "byteblock");
   FastBinarySeeds(root / "fastbinary");
   GZipSeeds(root / "gzip");
+  RpcRecordSeeds(root / "rpcrecords");
   return 0;
 }

@@ -1,0 +1,56 @@
+#pragma once
+// Spelling out wire bytes by hand in the tests: little-endian integers, counted strings and
+// FastBinary members, joined in order. Nothing here uses the code under test.
+
+#include <cstdint>
+#include <initializer_list>
+#include <string_view>
+#include <vector>
+
+namespace Corvane::Wire {
+
+using Bytes = std::vector<uint8_t>;
+
+inline Bytes Join(std::initializer_list<Bytes> parts) {
+  Bytes all;
+  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+inline Bytes Le(uint64_t value, int width) {
+  Bytes bytes;
+  for (int i = 0; i < width; ++i) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+  return bytes;
+}
+inline Bytes I32(int32_t value) {
+  return Le(static_cast<uint32_t>(value), 4);
+}
+inline Bytes I64(int64_t value) {
+  return Le(static_cast<uint64_t>(value), 8);
+}
+
+inline Bytes Raw(std::string_view text) {
+  return Bytes(text.begin(), text.end());
+}
+/// A counted string as the byte blocks write it.
+inline Bytes Str(std::string_view text) {
+  return Join({I32(static_cast<int32_t>(text.size())), Raw(text)});
+}
+inline Bytes NullStr() {
+  return I32(-1);
+}
+
+/// A FastBinary value: int32 payload length, payload.
+inline Bytes FastValue(const Bytes& payload) {
+  return Join({I32(static_cast<int32_t>(payload.size())), payload});
+}
+/// A FastBinary member: name length byte, name, value.
+inline Bytes FastMember(std::string_view name, const Bytes& payload) {
+  return Join({Bytes{static_cast<uint8_t>(name.size())}, Raw(name), FastValue(payload)});
+}
+/// A FastBinary frame of an object with these members.
+inline Bytes FastObject(std::initializer_list<Bytes> members) {
+  return Join({Bytes{1}, FastValue(Join(members))});
+}
+
+}  // namespace Corvane::Wire
