@@ -1,5 +1,5 @@
 // Writes a small seed corpus for each fuzz target: corvane-fuzz-seeds DIR makes DIR/byteblock,
-// DIR/fastbinary and DIR/gzip.
+// DIR/fastbinary, DIR/gzip and DIR/framing.
 
 #include <corvane/buffers/ByteBlock.h>
 #include <corvane/buffers/checksums/GZip.h>
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/AdapterFramings.h"
 #include "BlockOps.h"
 #include "FuzzTypes.h"
 
@@ -119,6 +120,25 @@ void GZipSeeds(const fs::path& folder) {
   Save(folder, "two-members", two);
 }
 
+void FramingSeeds(const fs::path& folder) {
+  const std::vector<Bytes> messages = {Bytes{'h', 'i'}, Bytes{}, Bytes(20, 'x'), Bytes{'\r', '<', '<'}};
+  const auto framings = Testing::CuttingFramings();
+  for (size_t index = 0; index < framings.size(); ++index) {
+    constexpr uint8_t kPiece = 6;
+    Bytes listed = {static_cast<uint8_t>(index), kPiece};
+    Bytes framed = listed;
+    for (const auto& message : messages) {
+      listed.push_back(static_cast<uint8_t>(message.size()));
+      listed.insert(listed.end(), message.begin(), message.end());
+      if (!framings[index].Valid(message)) continue;
+      const Bytes frame = framings[index].Encode(message);
+      framed.insert(framed.end(), frame.begin(), frame.end());
+    }
+    Save(folder, "listed-" + std::to_string(index), listed);
+    Save(folder, "framed-" + std::to_string(index), framed);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -130,5 +150,6 @@ int main(int argc, char** argv) {
   ByteBlockSeeds(root / "byteblock");
   FastBinarySeeds(root / "fastbinary");
   GZipSeeds(root / "gzip");
+  FramingSeeds(root / "framing");
   return 0;
 }

@@ -31,7 +31,7 @@ namespace Corvane {
 
 class DataHandlingAdapter;
 class UdpDataHandlingAdapter;
-class SslOption;
+struct SslOption;
 enum class CheckClearType : int32_t;
 class TcpClient;
 class TcpService;
