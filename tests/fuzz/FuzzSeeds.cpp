@@ -1,5 +1,5 @@
 // Writes a small seed corpus for each fuzz target: corvane-fuzz-seeds DIR makes DIR/byteblock,
-// DIR/fastbinary, DIR/gzip and DIR/rpcrecords.
+// DIR/fastbinary, DIR/gzip, DIR/rpcrecords and DIR/framing.
 
 #include <corvane/buffers/ByteBlock.h>
 #include <corvane/buffers/checksums/GZip.h>
@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/AdapterFramings.h"
 #include "BlockOps.h"
 #include "FuzzTypes.h"
 
@@ -174,6 +175,22 @@ void RpcRecordSeeds(const fs::path& folder) {
     request.SetReturnParameterBytes(selector.SerializeParameter(type, Value(Fuzz::TextMap{{"k", 1}})));
     Save(folder, type == SerializationType::Json ? "invoke-json" : "invoke",
          Message(U::P_200_Invoke_Request, request));
+void FramingSeeds(const fs::path& folder) {
+  const std::vector<Bytes> messages = {Bytes{'h', 'i'}, Bytes{}, Bytes(20, 'x'), Bytes{'\r', '<', '<'}};
+  const auto framings = Testing::CuttingFramings();
+  for (size_t index = 0; index < framings.size(); ++index) {
+    constexpr uint8_t kPiece = 6;
+    Bytes listed = {static_cast<uint8_t>(index), kPiece};
+    Bytes framed = listed;
+    for (const auto& message : messages) {
+      listed.push_back(static_cast<uint8_t>(message.size()));
+      listed.insert(listed.end(), message.begin(), message.end());
+      if (!framings[index].Valid(message)) continue;
+      const Bytes frame = framings[index].Encode(message);
+      framed.insert(framed.end(), frame.begin(), frame.end());
+    }
+    Save(folder, "listed-" + std::to_string(index), listed);
+    Save(folder, "framed-" + std::to_string(index), framed);
   }
 }
 
@@ -189,5 +206,6 @@ int main(int argc, char** argv) {
   FastBinarySeeds(root / "fastbinary");
   GZipSeeds(root / "gzip");
   RpcRecordSeeds(root / "rpcrecords");
+  FramingSeeds(root / "framing");
   return 0;
 }

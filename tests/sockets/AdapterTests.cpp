@@ -17,57 +17,20 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes Sequence(size_t count, uint8_t first = 1) {
-  Bytes bytes(count);
-  std::iota(bytes.begin(), bytes.end(), first);
-  return bytes;
-}
-
-Bytes Concat(std::initializer_list<Bytes> parts) {
-  Bytes all;
-  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
-
 /// A frame as a peer writes it: the body length in `type`'s width, little endian, then the body.
 Bytes Frame(const Bytes& body, FixedHeaderType type = FixedHeaderType::Int) {
-  Bytes frame;
-  auto length = static_cast<uint32_t>(body.size());
-  for (int index = 0; index < static_cast<int>(type); ++index)
-    frame.push_back(static_cast<uint8_t>(length >> (8 * index)));
-  frame.insert(frame.end(), body.begin(), body.end());
-  return frame;
+  return Framed(LengthHeader(body.size(), static_cast<int>(type)), body);
 }
 
-/// Feeds a fixed-header adapter bound to a connection with a recording logger, and keeps what comes out.
-struct FixedHeaderHarness {
-  explicit FixedHeaderHarness(FixedHeaderType type = FixedHeaderType::Int) : adapter(type) {
-    adapter.SetReceivedCallBack([this](ByteBlock* block, IRequestInfo* request) {
+/// A fixed-header adapter whose every packet is a block without a request.
+struct FixedHeaderHarness : AdapterHarness<FixedHeaderPackageAdapter> {
+  explicit FixedHeaderHarness(FixedHeaderType type = FixedHeaderType::Int) : AdapterHarness(type) {
+    onPacket = [this](ByteBlock* block, IRequestInfo* request) {
+      EXPECT_NE(block, nullptr);
       EXPECT_EQ(request, nullptr);
-      bodies.push_back(block->ToArray());
       if (onBody) onBody(bodies.back());
-    });
-    adapter.SetSendCallBack(
-        [this](std::span<const uint8_t> bytes) { sent.push_back(Bytes(bytes.begin(), bytes.end())); });
-    adapter.OnLoaded(client);
+    };
   }
-
-  void Feed(Bytes bytes) {
-    ByteBlock block{std::span<uint8_t>(bytes)};
-    adapter.ReceivedInput(block);
-  }
-  void FeedInChunks(const Bytes& stream, size_t chunk) {
-    for (size_t offset = 0; offset < stream.size(); offset += chunk) {
-      Feed(Bytes(stream.begin() + offset, stream.begin() + std::min(stream.size(), offset + chunk)));
-    }
-  }
-
-  std::shared_ptr<FakeTcpClient> client = std::make_shared<FakeTcpClient>();
-  FixedHeaderPackageAdapter adapter;
-  std::vector<Bytes> bodies;
-  std::vector<Bytes> sent;
   std::function<void(const Bytes&)> onBody;
 };
 

@@ -28,8 +28,7 @@ int64_t HeaderLimit(FixedHeaderType type) {
 
 void FixedHeaderPackageAdapter::Reset() {
   m_headerLength = 0;
-  m_body.reset();
-  m_missing = 0;
+  m_body.Clear();
   DataHandlingAdapter::Reset();
 }
 
@@ -38,8 +37,8 @@ void FixedHeaderPackageAdapter::PreviewReceived(ByteBlock& block) {
   auto data = block.Span();
   if (m_headerLength > 0) {
     data = data.subspan(ContinueHeader(data));
-  } else if (m_body) {
-    data = data.subspan(ContinueBody(data));
+  } else if (m_body.Active()) {
+    data = data.subspan(FillBody(data, false));
   }
   Cut(data);
 }
@@ -58,33 +57,19 @@ size_t FixedHeaderPackageAdapter::ContinueHeader(std::span<const uint8_t> data) 
   return taken + StartBody(length, data.subspan(taken), false);
 }
 
-size_t FixedHeaderPackageAdapter::ContinueBody(std::span<const uint8_t> data) {
-  const size_t missing = static_cast<size_t>(m_missing);
-  if (data.size() < missing) {
-    m_body->Write(data);
-    m_missing -= static_cast<int32_t>(data.size());
-    TouchCache(false);
-    return data.size();
+size_t FixedHeaderPackageAdapter::FillBody(std::span<const uint8_t> data, bool newMessage) {
+  const size_t taken = m_body.Append(data);
+  if (m_body.Complete()) {
+    Deliver(m_body.Take());
+  } else {
+    TouchCache(newMessage);
   }
-  m_body->Write(data.first(missing));
-  m_missing = 0;
-  Deliver(std::move(m_body));
-  return missing;
+  return taken;
 }
 
 size_t FixedHeaderPackageAdapter::StartBody(int32_t length, std::span<const uint8_t> data, bool newMessage) {
-  auto body = std::make_unique<ByteBlock>(length);
-  const size_t wanted = static_cast<size_t>(length);
-  if (data.size() < wanted) {
-    body->Write(data);
-    m_body = std::move(body);
-    m_missing = length - static_cast<int32_t>(data.size());
-    TouchCache(newMessage);
-    return data.size();
-  }
-  body->Write(data.first(wanted));
-  Deliver(std::move(body));
-  return wanted;
+  m_body.Begin(length);
+  return FillBody(data, newMessage);
 }
 
 void FixedHeaderPackageAdapter::Cut(std::span<const uint8_t> data) {

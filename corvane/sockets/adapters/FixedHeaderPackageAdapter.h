@@ -6,6 +6,7 @@
 #include <memory>
 
 #include <corvane/sockets/adapters/DataHandlingAdapter.h>
+#include <corvane/sockets/adapters/PartialMessage.h>
 
 namespace Corvane {
 
@@ -71,19 +72,18 @@ class FixedHeaderPackageAdapter : public DataHandlingAdapter {
   int32_t ReadLength(const uint8_t* header) const;
   /// Completes the partial header from `data`; returns the bytes taken.
   size_t ContinueHeader(std::span<const uint8_t> data);
-  /// Completes the partial body from `data`; returns the bytes taken.
-  size_t ContinueBody(std::span<const uint8_t> data);
-  /// Starts a body of `length` bytes with `data`: delivers it when complete, else keeps it as the
-  /// partial body. `newMessage`: the message begins in this buffer. Returns the bytes taken.
+  /// Adds the front of `data` to the partial body: delivers it when complete, else keeps it.
+  /// `newMessage`: the message begins in this buffer. Returns the bytes taken.
+  size_t FillBody(std::span<const uint8_t> data, bool newMessage);
+  /// Starts a body of `length` bytes with `data`; returns the bytes taken.
   size_t StartBody(int32_t length, std::span<const uint8_t> data, bool newMessage);
   /// Cuts the frames that begin in `data`.
   void Cut(std::span<const uint8_t> data);
   void Deliver(std::unique_ptr<ByteBlock> body);
 
   std::array<uint8_t, kMaxHeaderWidth> m_header{};
-  size_t m_headerLength = 0;          // partial header bytes kept
-  std::unique_ptr<ByteBlock> m_body;  // partial body
-  int32_t m_missing = 0;              // body bytes still to come
+  size_t m_headerLength = 0;  // partial header bytes kept
+  detail::PartialMessage m_body;
   std::atomic<::Corvane::FixedHeaderType> m_headerType;
   std::atomic<int32_t> m_minPackageSize{0};
 };
