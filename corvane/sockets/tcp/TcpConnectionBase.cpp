@@ -177,7 +177,8 @@ void TcpConnectionBase::SetDataHandlingAdapter(std::shared_ptr<Corvane::DataHand
 
 void TcpConnectionBase::InstallConfiguredAdapter() {
   auto config = Config();
-  auto factory = config ? config->GetValue(Keys::DataHandlingAdapterProperty()) : DataHandlingAdapterFactory{};
+  auto factory =
+      config ? config->GetValue(Keys::DataHandlingAdapterProperty()) : DataHandlingAdapterFactory{};
   SetAdapter(factory ? factory() : std::make_shared<NormalDataHandlingAdapter>());
 }
 
