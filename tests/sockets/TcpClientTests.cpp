@@ -17,10 +17,12 @@
 
 #include <corvane/buffers/ByteBlock.h>
 #include <corvane/core/Exceptions.h>
+#include <corvane/core/WorkerPool.h>
 #include <corvane/sockets/NotConnectedException.h>
 #include <corvane/sockets/adapters/FixedHeaderPackageAdapter.h>
 #include <corvane/sockets/config/CorvaneConfigExtension.h>
 #include <corvane/sockets/interfaces/ClientExtension.h>
+#include <corvane/sockets/interfaces/SenderExtension.h>
 #include <corvane/sockets/internal/IoLoop.h>
 #include <corvane/sockets/tcp/TcpClientBase.h>
 #include <corvane/sockets/tls/TlsExceptions.h>
@@ -293,6 +295,89 @@ TEST(TcpClientTest, DisconnectHandlersMayDisposeEachOther) {
   }
 }
 
+TEST(TcpClientTest, ConnectChecksItsSetUpFirstAlsoAsynchronously) {
+  struct Case {
+    const char* Name;
+    std::function<void(TcpClient&)> Prepare;
+    std::string Text;
+  };
+  const Case cases[] = {
+      {"no configuration", [](TcpClient&) {}, "配置文件不能为空。"},
+      {"no remote host", [](TcpClient& client) { client.Setup(std::make_shared<CorvaneConfig>()); },
+       "iPHost不能为空。"},
+      {"disposed",
+       [](TcpClient& client) {
+         client.Setup("127.0.0.1:1");
+         client.Dispose();
+       },
+       "TcpClient"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto client = std::make_shared<TcpClient>();
+    c.Prepare(*client);
+    for (bool async : {false, true}) {
+      try {
+        if (async) {
+          (void)client->ConnectAsync();  // refused at the call, before any task
+        } else {
+          client->Connect();
+        }
+        ADD_FAILURE() << "connected";
+      } catch (const CorvaneException& error) {
+        EXPECT_EQ(error.what(), c.Text);
+      }
+    }
+  }
+}
+
+TEST(TcpClientTest, AnAdapterInstalledWhileConnectingReplacesTheConfiguredOne) {
+  PlainListener listener;
+  Observed observed(listener.Host());
+  observed.Client->Connecting().Add(
+      [](ITcpClient& client, ConnectingEventArgs&) { client.SetDataHandlingAdapter(FixedHeader()()); });
+  observed.Client->Connect();
+  auto peer = listener.Accept();
+  WriteAll(peer.Get(), Frame("framed"));
+  ASSERT_TRUE(observed.Changed.WaitFor([&] { return observed.Bodies.size() == 1; }));
+  EXPECT_EQ(observed.Bodies[0], "framed");
+}
+
+TEST(TcpClientTest, DisposeWaitsForAHandlerThatRunsElsewhere) {
+  for (bool inBreak : {true, false}) {
+    SCOPED_TRACE(inBreak ? "disconnected handler of a peer's close" : "received handler");
+    PlainListener listener;
+    Observed observed(listener.Host());
+    TaskSource<void> entered;
+    TaskSource<void> release;
+    auto left = std::make_shared<std::atomic<bool>>(false);
+    auto hold = [entered, release, left] {
+      entered.SetResult();
+      release.GetTask().Wait();
+      left->store(true);
+    };
+    if (inBreak) {
+      observed.Client->Disconnected().Add([hold](ITcpClientBase&, DisconnectEventArgs&) { hold(); });
+    } else {
+      observed.Client->Received().Add([hold](TcpClient&, ByteBlock*, IRequestInfo*) { hold(); });
+    }
+    observed.Client->Connect();
+    auto peer = listener.Accept();
+    if (inBreak) {
+      peer.Reset();
+    } else {
+      WriteAll(peer.Get(), TextBytes("x"));
+    }
+    ASSERT_TRUE(entered.GetTask().WaitFor(kWait));
+    auto disposing = RunOnPool([client = observed.Client] { client->Dispose(); });
+    EXPECT_FALSE(disposing.WaitFor(50ms)) << "Dispose returned while a handler still ran";
+    release.SetResult();
+    disposing.Get();
+    EXPECT_TRUE(left->load());
+    EXPECT_EQ(observed.DisconnectCount(), 1u);
+  }
+}
+
 // ---- TLS ----
 
 TEST(TcpClientTlsTest, ExchangesFramesOverTls) {
@@ -353,6 +438,202 @@ TEST(TcpClientTlsTest, AServiceOptionIsRefused) {
   auto client = std::make_shared<TcpClient>();
   EXPECT_THROW(client->Setup(config), ArgumentException);
 }
+
+/// Starts TLS on a connection that is up already, as a transport behind a tunnel does: connects in
+/// the clear, asks the peer to switch, and starts TLS once the peer has answered, either on the
+/// connecting thread or right in the receive handler that got the answer.
+class SwitchingClient : public TcpClient {
+ public:
+  bool FromHandler = false;
+  /// Done when StartTls has returned, with its failure.
+  TaskSource<void> Switched;
+
+  ITcpClient& Connect(std::chrono::milliseconds timeout = kDefaultConnectTimeout) override {
+    std::lock_guard lock(SyncRoot());
+    if (Online()) return *this;
+    ConnectEndPoint(*RemoteIPHost()->EndPoint(), timeout, false);
+    DefaultSend(TextBytes("STARTTLS\n"));
+    if (!FromHandler && m_answered.GetTask().WaitFor(kWait)) Switch();
+    return *this;
+  }
+
+ protected:
+  void HandleReceivedData(ByteBlock* block, IRequestInfo* requestInfo) override {
+    std::string text(reinterpret_cast<const char*>(block->Buffer()), static_cast<size_t>(block->Length()));
+    if (!m_answered.GetTask().IsCompleted() && text == "GO\n") {
+      m_answered.SetResult();
+      if (FromHandler) Switch();
+      return;
+    }
+    TcpClient::HandleReceivedData(block, requestInfo);
+  }
+
+ private:
+  void Switch() {
+    try {
+      StartTls();
+      Switched.SetResult();
+    } catch (...) {
+      Switched.SetException(std::current_exception());
+    }
+  }
+
+  TaskSource<void> m_answered;
+};
+
+/// The peer of a SwitchingClient: answers the request in the clear, then runs the server handshake
+/// and at once sends `firstWords` over TLS (which may travel with the handshake's last bytes).
+std::thread AnswerSwitch(const PlainListener& listener, TlsPeer& peer, std::string& request,
+                         const std::string& firstWords) {
+  return std::thread([&, firstWords] {
+    peer.Fd = listener.Accept();
+    request = AsText(ReadExactly(peer.Fd.Get(), 9));
+    WriteAll(peer.Fd.Get(), TextBytes("GO\n"));
+    peer.Handshake();
+    if (peer.Session) peer.Session->Write(TextBytes(firstWords));
+  });
+}
+
+TEST(TcpClientTlsTest, StartsTlsOnAConnectionThatIsUpWithoutLosingAByte) {
+  for (bool fromHandler : {false, true}) {
+    SCOPED_TRACE(fromHandler ? "from the receive handler" : "from the connecting thread");
+    for (int round = 0; round < 10; ++round) {
+      PlainListener listener;
+      ObservedClient<SwitchingClient> observed(listener.Host(), {}, [](CorvaneConfig& config) {
+        config.SetValue(CorvaneConfigExtension::SslOptionProperty(), TrustingOption("localhost"));
+      });
+      observed.Client->FromHandler = fromHandler;
+      TlsPeer peer;
+      std::string request;
+      auto server = AnswerSwitch(listener, peer, request, "sealed");
+      observed.Client->Connect();
+      auto switched = observed.Client->Switched.GetTask();
+      ASSERT_TRUE(switched.WaitFor(kWait));
+      server.join();
+      switched.Get();
+      ASSERT_TRUE(peer.Session) << ExceptionMessage(peer.Error);
+      EXPECT_EQ(request, "STARTTLS\n");
+      ASSERT_TRUE(observed.Changed.WaitFor([&] { return observed.JoinedLocked().size() >= 6; }));
+      EXPECT_EQ(observed.Joined(), "sealed");
+      Send(*observed.Client, "reply");
+      EXPECT_EQ(AsText(ReadExactly(ReaderOf(*peer.Session), 5)), "reply");
+      EXPECT_TRUE(observed.Client->Online());
+    }
+  }
+}
+
+TEST(TcpClientTlsTest, AStartedTlsThatFailsBreaksTheConnection) {
+  PlainListener listener;
+  ObservedClient<SwitchingClient> observed(listener.Host(), {}, [](CorvaneConfig& config) {
+    config.SetValue(CorvaneConfigExtension::SslOptionProperty(), TrustingOption("wrong.name"));
+  });
+  TlsPeer peer;
+  std::string request;
+  auto server = AnswerSwitch(listener, peer, request, "");
+  observed.Client->Connect();
+  server.join();
+  EXPECT_THROW(observed.Client->Switched.GetTask().Get(), AuthenticationException);
+  EXPECT_FALSE(observed.Client->Online());
+  ASSERT_EQ(observed.DisconnectCount(), 1u);
+  EXPECT_FALSE(observed.Disconnects[0].Manual);
+  EXPECT_EQ(observed.Disconnects[0].Message.rfind("TLS身份验证失败", 0), 0u)
+      << observed.Disconnects[0].Message;
+}
+
+// ---- the stream of ReceiveType None ----
+
+/// The peer's end of a client connection, plain or over TLS.
+struct Peer {
+  TlsPeer Accepted;
+  PeerRead Read;
+  std::function<void(const std::string&)> Write;
+};
+
+/// Accepts the client's connection (`connect` runs meanwhile) and, over TLS, runs the handshake.
+Peer AcceptPeer(const PlainListener& listener, bool tls, const std::function<void()>& connect) {
+  Peer peer;
+  std::thread server([&] {
+    peer.Accepted.Fd = listener.Accept();
+    if (tls) peer.Accepted.Handshake();
+  });
+  connect();
+  server.join();
+  if (tls) {
+    EXPECT_TRUE(peer.Accepted.Session) << ExceptionMessage(peer.Accepted.Error);
+    TlsSession* session = peer.Accepted.Session.get();
+    peer.Read = ReaderOf(*session);
+    peer.Write = [session](const std::string& text) { session->Write(TextBytes(text)); };
+  } else {
+    int fd = peer.Accepted.Fd.Get();
+    peer.Read = ReaderOf(fd);
+    peer.Write = [fd](const std::string& text) { WriteAll(fd, TextBytes(text)); };
+  }
+  return peer;
+}
+
+std::string ReadText(Stream& stream, size_t length) {
+  std::string text;
+  uint8_t buffer[64];
+  while (text.size() < length) {
+    int32_t count = stream.Read(std::span(buffer).first(std::min(sizeof buffer, length - text.size())));
+    if (count <= 0) break;
+    text.append(reinterpret_cast<const char*>(buffer), static_cast<size_t>(count));
+  }
+  return text;
+}
+
+class TcpClientStreamTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(TcpClientStreamTest, IsTheConnectionForAnOwnerThatReadsItself) {
+  const bool tls = GetParam();
+  PlainListener listener;
+  Observed observed(listener.Host(), {}, [&](CorvaneConfig& config) {
+    SetReceiveType(config, ReceiveType::None);
+    if (tls) config.SetValue(CorvaneConfigExtension::SslOptionProperty(), TrustingOption("localhost"));
+  });
+  Peer peer = AcceptPeer(listener, tls, [&] { observed.Client->Connect(); });
+  auto stream = observed.Client->GetStream();
+  EXPECT_EQ(observed.Client->GetStream(), stream);  // kept
+  EXPECT_FALSE(stream->CanSeek());
+  EXPECT_THROW(stream->Length(), NotSupportedException);
+
+  peer.Write("hello");
+  EXPECT_EQ(ReadText(*stream, 5), "hello");
+  stream->Write(TextBytes("stream,"));
+  DefaultSend(*observed.Client, "raw");
+  EXPECT_EQ(AsText(ReadExactly(peer.Read, 10)), "stream,raw");
+  {
+    std::lock_guard lock(observed.Changed.Mutex());
+    EXPECT_TRUE(observed.Bodies.empty()) << "a receive loop read the stream";
+  }
+
+  // A read that waits on another thread wakes at the close with the end of the stream.
+  auto reading = RunOnPool([stream] {
+    uint8_t byte = 0;
+    return stream->Read(std::span(&byte, 1));
+  });
+  EXPECT_FALSE(reading.WaitFor(50ms));
+  observed.Client->Close();
+  EXPECT_EQ(reading.Get(), 0);
+  uint8_t byte = 0;
+  EXPECT_THROW(stream->Read(std::span(&byte, 1)), ObjectDisposedException);
+  EXPECT_THROW(observed.Client->GetStream(), NotConnectedException);
+  EXPECT_EQ(observed.DisconnectCount(), 1u);
+}
+
+TEST(TcpClientStreamTest, IsRefusedOfflineAndToAReceiveLoop) {
+  PlainListener listener;
+  Observed none(listener.Host(), {},
+                [](CorvaneConfig& config) { SetReceiveType(config, ReceiveType::None); });
+  EXPECT_THROW(none.Client->GetStream(), NotConnectedException);
+  Observed automatic(listener.Host());
+  automatic.Client->Connect();
+  auto peer = listener.Accept();
+  EXPECT_THROW(automatic.Client->GetStream(), InvalidOperationException);
+}
+
+INSTANTIATE_TEST_SUITE_P(PlainAndTls, TcpClientStreamTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Tls" : "Plain"; });
 
 }  // namespace
 }  // namespace Corvane

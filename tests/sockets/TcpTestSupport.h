@@ -101,6 +101,10 @@ inline std::span<const uint8_t> TextBytes(const std::string& text) {
   return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
 
+inline std::string AsText(const Bytes& bytes) {
+  return {bytes.begin(), bytes.end()};
+}
+
 inline void WriteAll(int fd, std::span<const uint8_t> bytes) {
   while (!bytes.empty()) {
     ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
