@@ -85,20 +85,21 @@ struct PluginClient {
     Client->Connecting().Add([log = Log](ITcpClient&, ConnectingEventArgs&) { log->Add("Connecting"); });
     Client->Connected().Add([log = Log](ITcpClient&, MsgEventArgs&) { log->Add("Connected"); });
     Client->Received().Add([log = Log](TcpClient&, ByteBlock*, IRequestInfo*) { log->Add("Received"); });
-    Client->Disconnecting().Add([log = Log](ITcpClientBase&, DisconnectEventArgs&) { log->Add("Disconnecting"); });
-    Client->Disconnected().Add([log = Log](ITcpClientBase&, DisconnectEventArgs&) { log->Add("Disconnected"); });
+    Client->Disconnecting().Add(
+        [log = Log](ITcpClientBase&, DisconnectEventArgs&) { log->Add("Disconnecting"); });
+    Client->Disconnected().Add(
+        [log = Log](ITcpClientBase&, DisconnectEventArgs&) { log->Add("Disconnected"); });
     Client->Setup(config);
   }
   ~PluginClient() { Client->Dispose(); }
 };
 
 const std::vector<std::string> kEveryEvent = {
-    "A.OnLoadingConfig", "B.OnLoadingConfig", "A.OnLoadedConfig", "B.OnLoadedConfig",
-    "A.OnConnecting",    "B.OnConnecting",    "Connecting",       "A.OnConnected",
-    "B.OnConnected",     "Connected",         "raw hook",         "A.OnReceivingData", "B.OnReceivingData",
-    "packet hook",       "A.OnReceivedData",  "B.OnReceivedData",  "Received",         "A.OnSendingData",
-    "B.OnSendingData",   "A.OnDisconnecting", "B.OnDisconnecting", "Disconnecting",
-    "A.OnDisconnected",  "B.OnDisconnected",  "Disconnected"};
+    "A.OnLoadingConfig", "B.OnLoadingConfig", "A.OnLoadedConfig",  "B.OnLoadedConfig", "A.OnConnecting",
+    "B.OnConnecting",    "Connecting",        "A.OnConnected",     "B.OnConnected",    "Connected",
+    "raw hook",          "A.OnReceivingData", "B.OnReceivingData", "packet hook",      "A.OnReceivedData",
+    "B.OnReceivedData",  "Received",          "A.OnSendingData",   "B.OnSendingData",  "A.OnDisconnecting",
+    "B.OnDisconnecting", "Disconnecting",     "A.OnDisconnected",  "B.OnDisconnected", "Disconnected"};
 
 struct AnswerCase {
   const char* Name;
@@ -121,7 +122,11 @@ TEST(TcpClientPluginTest, EachEventIsRaisedOnceAndItsAnswerTakesEffect) {
        {"OnReceivingData"},
        {},
        {"packet hook", "A.OnReceivedData", "B.OnReceivedData", "Received"}},
-      {"received handled first stops the chain", {"OnReceivedData"}, {}, {}, {"B.OnReceivedData", "Received"}},
+      {"received handled first stops the chain",
+       {"OnReceivedData"},
+       {},
+       {},
+       {"B.OnReceivedData", "Received"}},
       {"received handled last", {}, {"OnReceivedData"}, {}, {"Received"}},
       {"sending refused", {}, {}, {"OnSendingData"}, {}},
       {"disconnecting handled", {}, {"OnDisconnecting"}, {}, {"Disconnecting"}},

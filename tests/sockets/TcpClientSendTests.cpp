@@ -156,7 +156,8 @@ TEST_P(TcpClientDelaySenderTest, KeepsOrderAndWritesWhatIsQueuedBeforeALocalEnd)
     senders.emplace_back([&, thread] {
       for (int sequence = 0; sequence < kMixed; ++sequence) {
         size_t size = sequence % 7 == 3 ? 70000 : 10;
-        Send(*observed.Client, std::to_string(thread) + ":" + std::to_string(sequence) + ":" + std::string(size, 'z'));
+        Send(*observed.Client,
+             std::to_string(thread) + ":" + std::to_string(sequence) + ":" + std::string(size, 'z'));
       }
     });
   }

@@ -1,5 +1,6 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -487,6 +488,8 @@ std::thread AnswerSwitch(const PlainListener& listener, TlsPeer& peer, std::stri
                          const std::string& firstWords) {
   return std::thread([&, firstWords] {
     peer.Fd = listener.Accept();
+    int on = 1;
+    ::setsockopt(peer.Fd.Get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     request = AsText(ReadExactly(peer.Fd.Get(), 9));
     WriteAll(peer.Fd.Get(), TextBytes("GO\n"));
     peer.Handshake();
@@ -496,28 +499,37 @@ std::thread AnswerSwitch(const PlainListener& listener, TlsPeer& peer, std::stri
 
 TEST(TcpClientTlsTest, StartsTlsOnAConnectionThatIsUpWithoutLosingAByte) {
   for (bool fromHandler : {false, true}) {
-    SCOPED_TRACE(fromHandler ? "from the receive handler" : "from the connecting thread");
-    for (int round = 0; round < 10; ++round) {
-      PlainListener listener;
-      ObservedClient<SwitchingClient> observed(listener.Host(), {}, [](CorvaneConfig& config) {
-        config.SetValue(CorvaneConfigExtension::SslOptionProperty(), TrustingOption("localhost"));
-      });
-      observed.Client->FromHandler = fromHandler;
-      TlsPeer peer;
-      std::string request;
-      auto server = AnswerSwitch(listener, peer, request, "sealed");
-      observed.Client->Connect();
-      auto switched = observed.Client->Switched.GetTask();
-      ASSERT_TRUE(switched.WaitFor(kWait));
-      server.join();
-      switched.Get();
-      ASSERT_TRUE(peer.Session) << ExceptionMessage(peer.Error);
-      EXPECT_EQ(request, "STARTTLS\n");
-      ASSERT_TRUE(observed.Changed.WaitFor([&] { return observed.JoinedLocked().size() >= 6; }));
-      EXPECT_EQ(observed.Joined(), "sealed");
-      Send(*observed.Client, "reply");
-      EXPECT_EQ(AsText(ReadExactly(ReaderOf(*peer.Session), 5)), "reply");
-      EXPECT_TRUE(observed.Client->Online());
+    // Under TLS 1.2 the server's first words may come in one read with its last handshake bytes.
+    for (auto protocols : {SslProtocols::Tls12, SslProtocols::Default}) {
+      SCOPED_TRACE(fromHandler ? "from the receive handler" : "from the connecting thread");
+      SCOPED_TRACE(protocols == SslProtocols::Tls12 ? "TLS 1.2" : "default versions");
+      for (int round = 0; round < 4; ++round) {
+        PlainListener listener;
+        ObservedClient<SwitchingClient> observed(listener.Host(), {}, [&](CorvaneConfig& config) {
+          auto option = std::make_shared<ClientSslOption>(
+              dynamic_cast<const ClientSslOption&>(*TrustingOption("localhost")));
+          option->SslProtocols = protocols;
+          UseNoDelay(config);
+          config.SetValue(CorvaneConfigExtension::SslOptionProperty(),
+                          std::shared_ptr<const SslOption>(option));
+        });
+        observed.Client->FromHandler = fromHandler;
+        TlsPeer peer;
+        std::string request;
+        auto server = AnswerSwitch(listener, peer, request, "sealed");
+        observed.Client->Connect();
+        auto switched = observed.Client->Switched.GetTask();
+        ASSERT_TRUE(switched.WaitFor(kWait));
+        server.join();
+        switched.Get();
+        ASSERT_TRUE(peer.Session) << ExceptionMessage(peer.Error);
+        EXPECT_EQ(request, "STARTTLS\n");
+        ASSERT_TRUE(observed.Changed.WaitFor([&] { return observed.JoinedLocked().size() >= 6; }));
+        EXPECT_EQ(observed.Joined(), "sealed");
+        Send(*observed.Client, "reply");
+        EXPECT_EQ(AsText(ReadExactly(ReaderOf(*peer.Session), 5)), "reply");
+        EXPECT_TRUE(observed.Client->Online());
+      }
     }
   }
 }

@@ -229,8 +229,9 @@ TcpConnection::TurnResult TcpConnection::ReadAvailable() {
       HandlerScope handler;
       m_onReceived(block);
     }
-    // A short plain read emptied the socket; the peek of the next wait checks again.
-    if (!tls && count < buffer.size()) return {};
+    // A short plain read emptied the socket; the peek of the next wait checks again. When the
+    // handler started TLS, records that came with the handshake may wait in its buffers instead.
+    if (!tls && count < buffer.size() && !HasTls()) return {};
   }
   // More may be there: let other connections of the loop run, then come back.
   return {Outcome::More, {}};
