@@ -19,6 +19,7 @@
 #include <corvane/buffers/ByteBlock.h>
 #include <corvane/core/Exceptions.h>
 #include <corvane/core/WorkerPool.h>
+#include <corvane/core/container/ContainerExtension.h>
 #include <corvane/sockets/NotConnectedException.h>
 #include <corvane/sockets/adapters/FixedHeaderPackageAdapter.h>
 #include <corvane/sockets/config/CorvaneConfigExtension.h>
@@ -29,6 +30,7 @@
 #include <corvane/sockets/tls/TlsExceptions.h>
 #include <corvane/sockets/tls/TlsSession.h>
 
+#include "AdapterTestSupport.h"
 #include "OpenSockets.h"
 #include "TcpTestSupport.h"
 
@@ -342,6 +344,37 @@ TEST(TcpClientTest, AnAdapterInstalledWhileConnectingReplacesTheConfiguredOne) {
   WriteAll(peer.Get(), Frame("framed"));
   ASSERT_TRUE(observed.Changed.WaitFor([&] { return observed.Bodies.size() == 1; }));
   EXPECT_EQ(observed.Bodies[0], "framed");
+}
+
+TEST(TcpClientTest, FailingHandlersAreLoggedAndEveryStepGoesOn) {
+  PlainListener listener;
+  auto log = std::make_shared<RecordingLog>();
+  Observed observed(listener.Host(), {},
+                    [&](CorvaneConfig& config) { RegisterSingleton<ILog>(*config.Container(), log); });
+  auto fail = [](auto&&...) { throw InvalidOperationException("handler failed"); };
+  observed.Client->Connecting().Add(fail);
+  observed.Client->Connected().Add(fail);
+  observed.Client->Disconnecting().Add(fail);
+  observed.Client->Disconnected().Add(fail);
+  observed.Client->Received().Add(fail);
+  observed.Client->Connect();
+  auto peer = listener.Accept();
+  EXPECT_TRUE(observed.Client->Online());
+  // The adapter logs the receive handler's failure and goes on with the next message.
+  WriteAll(peer.Get(), TextBytes("one"));
+  ASSERT_TRUE(EventuallyTrue([&] { return log->Errors().size() == 3; }));
+  WriteAll(peer.Get(), TextBytes("two"));
+  ASSERT_TRUE(EventuallyTrue([&] { return log->Errors().size() == 4; }));
+  EXPECT_EQ(observed.Joined(), "onetwo");
+  observed.Client->Close();
+  EXPECT_FALSE(observed.Client->Online());
+  EXPECT_EQ(observed.DisconnectCount(), 1u);
+  auto errors = log->Errors();
+  ASSERT_EQ(errors.size(), 6u) << ::testing::PrintToString(errors);
+  EXPECT_EQ(errors[0], "在事件OnConnecting中发生错误。");
+  EXPECT_EQ(errors[1], "在事件Connected中发生错误。");
+  EXPECT_EQ(errors[4], "在事件Disconnecting中发生错误。");
+  EXPECT_EQ(errors[5], "在事件Disconnected中发生错误。");
 }
 
 TEST(TcpClientTest, DisposeWaitsForAHandlerThatRunsElsewhere) {

@@ -73,8 +73,9 @@ class TcpClientBase : public TcpConnectionBase, public virtual ITcpClient {
   /// Runs the TLS client handshake on the online connection, bounded by `timeout`, with the
   /// configuration's client option and "RemoteIPHost" as the name to verify. Receiving pauses
   /// meanwhile, so the handshake's bytes are not read as plain data, and then goes on over TLS;
-  /// sends wait for the end of the handshake. A failed handshake breaks the connection with its
-  /// message (not manual) and throws. NotConnectedException when offline, ArgumentException
+  /// sends wait for the end of the handshake (under ReceiveType None, the owner must not read the
+  /// stream meanwhile). A failed handshake breaks the connection with its message (not manual) and
+  /// throws. NotConnectedException when offline, ArgumentException
   /// ("SslOption") without a client option, InvalidOperationException when TLS runs already.
   void StartTls(std::chrono::milliseconds timeout = kDefaultConnectTimeout);
 
