@@ -171,7 +171,7 @@ TEST(DelaySender, WritesNothingMoreAfterAFailedWrite) {
   Wire wire(Wire::First::Fails);
   TaskSource<std::string> reported;
   DelaySender sender(wire.Send(), DelaySender::kDefaultQueueLength,
-                     [&](std::exception_ptr error) { reported.SetResult(ExceptionMessage(error)); });
+                     [reported](std::exception_ptr error) { reported.SetResult(ExceptionMessage(error)); });
   sender.Send(Item(Filled(10, 1)));
   EXPECT_EQ(reported.GetTask().Get(), "写入失败");
   EXPECT_TRUE(sender.Failed());

@@ -1,5 +1,6 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -17,42 +18,27 @@
 
 #include <corvane/buffers/ByteBlock.h>
 #include <corvane/core/Exceptions.h>
+#include <corvane/core/WorkerPool.h>
+#include <corvane/core/container/ContainerExtension.h>
 #include <corvane/sockets/NotConnectedException.h>
 #include <corvane/sockets/adapters/FixedHeaderPackageAdapter.h>
 #include <corvane/sockets/config/CorvaneConfigExtension.h>
 #include <corvane/sockets/interfaces/ClientExtension.h>
+#include <corvane/sockets/interfaces/SenderExtension.h>
 #include <corvane/sockets/internal/IoLoop.h>
 #include <corvane/sockets/tcp/TcpClientBase.h>
 #include <corvane/sockets/tls/TlsExceptions.h>
 #include <corvane/sockets/tls/TlsSession.h>
 
+#include "AdapterTestSupport.h"
 #include "OpenSockets.h"
 #include "TcpTestSupport.h"
-#include "TlsTestSupport.h"
 
 namespace Corvane {
 namespace {
 
 using namespace std::chrono_literals;
-using Bytes = std::vector<uint8_t>;
-using Testing::TestPki;
-using Testing::UniqueFd;
-
-using Testing::EventuallyTrue;
-using Testing::kWait;
-using Testing::PlainListener;
-using Testing::ReadExactly;
-using Testing::Signal;
-using Testing::WriteAll;
-
-/// The body behind its length as a 4-byte little-endian header.
-Bytes Frame(const std::string& body) {
-  Bytes frame;
-  auto length = static_cast<uint32_t>(body.size());
-  for (int shift = 0; shift < 32; shift += 8) frame.push_back(static_cast<uint8_t>(length >> shift));
-  frame.insert(frame.end(), body.begin(), body.end());
-  return frame;
-}
+using namespace Testing;
 
 /// A non-blocking connect to 127.0.0.1:port that is left to finish or hang.
 UniqueFd StartConnect(int port) {
@@ -63,61 +49,6 @@ UniqueFd StartConnect(int port) {
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   (void)::connect(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof(address));
   return fd;
-}
-
-/// What a client's handlers record. Shared with the handlers, which may still run on a loop
-/// thread after the test's Dispose returned (a break already under way there).
-struct Record {
-  Signal Changed;
-  std::vector<std::string> Bodies;
-  std::vector<DisconnectEventArgs> Disconnects;
-  int Connects = 0;
-};
-
-/// A client and what it saw.
-struct Observed {
-  std::shared_ptr<TcpClient> Client = std::make_shared<TcpClient>();
-  std::shared_ptr<Record> State = std::make_shared<Record>();
-  Signal& Changed = State->Changed;
-  std::vector<std::string>& Bodies = State->Bodies;
-  std::vector<DisconnectEventArgs>& Disconnects = State->Disconnects;
-  int& Connects = State->Connects;
-
-  explicit Observed(const std::string& host, DataHandlingAdapterFactory adapter = {}) {
-    auto config = std::make_shared<CorvaneConfig>();
-    SetRemoteIPHost(*config, host);
-    if (adapter) SetDataHandlingAdapter(*config, std::move(adapter));
-    Client->Setup(config);
-    Client->Received().Add([state = State](TcpClient&, ByteBlock* block, IRequestInfo*) {
-      state->Changed.Update([&] {
-        state->Bodies.emplace_back(reinterpret_cast<const char*>(block->Buffer()),
-                                   static_cast<size_t>(block->Length()));
-      });
-    });
-    Client->Connected().Add([state = State](ITcpClient&, MsgEventArgs& e) {
-      EXPECT_EQ(e.Message, "连接成功");
-      state->Changed.Update([&] { ++state->Connects; });
-    });
-    Client->Disconnected().Add([state = State](ITcpClientBase&, DisconnectEventArgs& e) {
-      state->Changed.Update([&] { state->Disconnects.push_back(e); });
-    });
-  }
-  ~Observed() { Client->Dispose(); }
-
-  std::string Joined() {
-    std::lock_guard lock(Changed.Mutex());
-    std::string all;
-    for (const auto& body : Bodies) all += body;
-    return all;
-  }
-  size_t DisconnectCount() {
-    std::lock_guard lock(Changed.Mutex());
-    return Disconnects.size();
-  }
-};
-
-DataHandlingAdapterFactory FixedHeader() {
-  return [] { return std::make_shared<FixedHeaderPackageAdapter>(); };
 }
 
 class TcpClientFamilyTest : public ::testing::TestWithParam<bool> {};
@@ -367,34 +298,121 @@ TEST(TcpClientTest, DisconnectHandlersMayDisposeEachOther) {
   }
 }
 
-// ---- TLS ----
-
-std::shared_ptr<const SslOption> TrustingOption(std::string targetHost) {
-  auto option = std::make_shared<ClientSslOption>();
-  option->TargetHost = std::move(targetHost);
-  option->TrustedRoots = {TestPki::Get().Ca.Root()};
-  return option;
-}
-
-struct TlsPeer {
-  UniqueFd Fd;
-  std::unique_ptr<TlsSession> Session;
-  std::exception_ptr Error;
-};
-
-/// Accepts one connection on a thread and runs the server handshake.
-std::thread AcceptTls(const PlainListener& listener, TlsPeer& peer) {
-  return std::thread([&] {
-    peer.Fd = listener.Accept();
-    ServiceSslOption option;
-    option.Certificate = TestPki::Get().Server;
-    try {
-      peer.Session = TlsSession::Accept(peer.Fd.Get(), option, std::chrono::steady_clock::now() + kWait);
-    } catch (...) {
-      peer.Error = std::current_exception();
+TEST(TcpClientTest, ConnectChecksItsSetUpFirstAlsoAsynchronously) {
+  struct Case {
+    const char* Name;
+    std::function<void(TcpClient&)> Prepare;
+    std::string Text;
+  };
+  const Case cases[] = {
+      {"no configuration", [](TcpClient&) {}, "配置文件不能为空。"},
+      {"no remote host", [](TcpClient& client) { client.Setup(std::make_shared<CorvaneConfig>()); },
+       "iPHost不能为空。"},
+      {"disposed",
+       [](TcpClient& client) {
+         client.Setup("127.0.0.1:1");
+         client.Dispose();
+       },
+       "TcpClient"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto client = std::make_shared<TcpClient>();
+    c.Prepare(*client);
+    for (bool async : {false, true}) {
+      try {
+        if (async) {
+          (void)client->ConnectAsync();  // refused at the call, before any task
+        } else {
+          client->Connect();
+        }
+        ADD_FAILURE() << "connected";
+      } catch (const CorvaneException& error) {
+        EXPECT_EQ(error.what(), c.Text);
+      }
     }
-  });
+  }
 }
+
+TEST(TcpClientTest, AnAdapterInstalledWhileConnectingReplacesTheConfiguredOne) {
+  PlainListener listener;
+  Observed observed(listener.Host());
+  observed.Client->Connecting().Add(
+      [](ITcpClient& client, ConnectingEventArgs&) { client.SetDataHandlingAdapter(FixedHeader()()); });
+  observed.Client->Connect();
+  auto peer = listener.Accept();
+  WriteAll(peer.Get(), Frame("framed"));
+  ASSERT_TRUE(observed.Changed.WaitFor([&] { return observed.Bodies.size() == 1; }));
+  EXPECT_EQ(observed.Bodies[0], "framed");
+}
+
+TEST(TcpClientTest, FailingHandlersAreLoggedAndEveryStepGoesOn) {
+  PlainListener listener;
+  auto log = std::make_shared<RecordingLog>();
+  Observed observed(listener.Host(), {},
+                    [&](CorvaneConfig& config) { RegisterSingleton<ILog>(*config.Container(), log); });
+  auto fail = [](auto&&...) { throw InvalidOperationException("handler failed"); };
+  observed.Client->Connecting().Add(fail);
+  observed.Client->Connected().Add(fail);
+  observed.Client->Disconnecting().Add(fail);
+  observed.Client->Disconnected().Add(fail);
+  observed.Client->Received().Add(fail);
+  observed.Client->Connect();
+  auto peer = listener.Accept();
+  EXPECT_TRUE(observed.Client->Online());
+  // The adapter logs the receive handler's failure and goes on with the next message.
+  WriteAll(peer.Get(), TextBytes("one"));
+  ASSERT_TRUE(EventuallyTrue([&] { return log->Errors().size() == 3; }));
+  WriteAll(peer.Get(), TextBytes("two"));
+  ASSERT_TRUE(EventuallyTrue([&] { return log->Errors().size() == 4; }));
+  EXPECT_EQ(observed.Joined(), "onetwo");
+  observed.Client->Close();
+  EXPECT_FALSE(observed.Client->Online());
+  EXPECT_EQ(observed.DisconnectCount(), 1u);
+  auto errors = log->Errors();
+  ASSERT_EQ(errors.size(), 6u) << ::testing::PrintToString(errors);
+  EXPECT_EQ(errors[0], "在事件OnConnecting中发生错误。");
+  EXPECT_EQ(errors[1], "在事件Connected中发生错误。");
+  EXPECT_EQ(errors[4], "在事件Disconnecting中发生错误。");
+  EXPECT_EQ(errors[5], "在事件Disconnected中发生错误。");
+}
+
+TEST(TcpClientTest, DisposeWaitsForAHandlerThatRunsElsewhere) {
+  for (bool inBreak : {true, false}) {
+    SCOPED_TRACE(inBreak ? "disconnected handler of a peer's close" : "received handler");
+    PlainListener listener;
+    Observed observed(listener.Host());
+    TaskSource<void> entered;
+    TaskSource<void> release;
+    auto left = std::make_shared<std::atomic<bool>>(false);
+    auto hold = [entered, release, left] {
+      entered.SetResult();
+      release.GetTask().Wait();
+      left->store(true);
+    };
+    if (inBreak) {
+      observed.Client->Disconnected().Add([hold](ITcpClientBase&, DisconnectEventArgs&) { hold(); });
+    } else {
+      observed.Client->Received().Add([hold](TcpClient&, ByteBlock*, IRequestInfo*) { hold(); });
+    }
+    observed.Client->Connect();
+    auto peer = listener.Accept();
+    if (inBreak) {
+      peer.Reset();
+    } else {
+      WriteAll(peer.Get(), TextBytes("x"));
+    }
+    ASSERT_TRUE(entered.GetTask().WaitFor(kWait));
+    auto disposing = RunOnPool([client = observed.Client] { client->Dispose(); });
+    EXPECT_FALSE(disposing.WaitFor(50ms)) << "Dispose returned while a handler still ran";
+    release.SetResult();
+    disposing.Get();
+    EXPECT_TRUE(left->load());
+    EXPECT_EQ(observed.DisconnectCount(), 1u);
+  }
+}
+
+// ---- TLS ----
 
 TEST(TcpClientTlsTest, ExchangesFramesOverTls) {
   PlainListener listener(false);
@@ -454,6 +472,213 @@ TEST(TcpClientTlsTest, AServiceOptionIsRefused) {
   auto client = std::make_shared<TcpClient>();
   EXPECT_THROW(client->Setup(config), ArgumentException);
 }
+
+/// Starts TLS on a connection that is up already, as a transport behind a tunnel does: connects in
+/// the clear, asks the peer to switch, and starts TLS once the peer has answered, either on the
+/// connecting thread or right in the receive handler that got the answer.
+class SwitchingClient : public TcpClient {
+ public:
+  bool FromHandler = false;
+  /// Done when StartTls has returned, with its failure.
+  TaskSource<void> Switched;
+
+  ITcpClient& Connect(std::chrono::milliseconds timeout = kDefaultConnectTimeout) override {
+    std::lock_guard lock(SyncRoot());
+    if (Online()) return *this;
+    ConnectEndPoint(*RemoteIPHost()->EndPoint(), timeout, false);
+    DefaultSend(TextBytes("STARTTLS\n"));
+    if (!FromHandler && m_answered.GetTask().WaitFor(kWait)) Switch();
+    return *this;
+  }
+
+ protected:
+  void HandleReceivedData(ByteBlock* block, IRequestInfo* requestInfo) override {
+    std::string text(reinterpret_cast<const char*>(block->Buffer()), static_cast<size_t>(block->Length()));
+    if (!m_answered.GetTask().IsCompleted() && text == "GO\n") {
+      m_answered.SetResult();
+      if (FromHandler) Switch();
+      return;
+    }
+    TcpClient::HandleReceivedData(block, requestInfo);
+  }
+
+ private:
+  void Switch() {
+    try {
+      StartTls();
+      Switched.SetResult();
+    } catch (...) {
+      Switched.SetException(std::current_exception());
+    }
+  }
+
+  TaskSource<void> m_answered;
+};
+
+/// The peer of a SwitchingClient: answers the request in the clear, then runs the server handshake
+/// and at once sends `firstWords` over TLS (which may travel with the handshake's last bytes).
+std::thread AnswerSwitch(const PlainListener& listener, TlsPeer& peer, std::string& request,
+                         const std::string& firstWords) {
+  return std::thread([&, firstWords] {
+    peer.Fd = listener.Accept();
+    int on = 1;
+    ::setsockopt(peer.Fd.Get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    request = AsText(ReadExactly(peer.Fd.Get(), 9));
+    WriteAll(peer.Fd.Get(), TextBytes("GO\n"));
+    peer.Handshake();
+    if (peer.Session) peer.Session->Write(TextBytes(firstWords));
+  });
+}
+
+TEST(TcpClientTlsTest, StartsTlsOnAConnectionThatIsUpWithoutLosingAByte) {
+  for (bool fromHandler : {false, true}) {
+    // Under TLS 1.2 the server's first words may come in one read with its last handshake bytes.
+    for (auto protocols : {SslProtocols::Tls12, SslProtocols::Default}) {
+      SCOPED_TRACE(fromHandler ? "from the receive handler" : "from the connecting thread");
+      SCOPED_TRACE(protocols == SslProtocols::Tls12 ? "TLS 1.2" : "default versions");
+      for (int round = 0; round < 4; ++round) {
+        PlainListener listener;
+        ObservedClient<SwitchingClient> observed(listener.Host(), {}, [&](CorvaneConfig& config) {
+          auto option = std::make_shared<ClientSslOption>(
+              dynamic_cast<const ClientSslOption&>(*TrustingOption("localhost")));
+          option->SslProtocols = protocols;
+          UseNoDelay(config);
+          config.SetValue(CorvaneConfigExtension::SslOptionProperty(),
+                          std::shared_ptr<const SslOption>(option));
+        });
+        observed.Client->FromHandler = fromHandler;
+        TlsPeer peer;
+        std::string request;
+        auto server = AnswerSwitch(listener, peer, request, "sealed");
+        observed.Client->Connect();
+        auto switched = observed.Client->Switched.GetTask();
+        ASSERT_TRUE(switched.WaitFor(kWait));
+        server.join();
+        switched.Get();
+        ASSERT_TRUE(peer.Session) << ExceptionMessage(peer.Error);
+        EXPECT_EQ(request, "STARTTLS\n");
+        ASSERT_TRUE(observed.Changed.WaitFor([&] { return observed.JoinedLocked().size() >= 6; }));
+        EXPECT_EQ(observed.Joined(), "sealed");
+        Send(*observed.Client, "reply");
+        EXPECT_EQ(AsText(ReadExactly(ReaderOf(*peer.Session), 5)), "reply");
+        EXPECT_TRUE(observed.Client->Online());
+      }
+    }
+  }
+}
+
+TEST(TcpClientTlsTest, AStartedTlsThatFailsBreaksTheConnection) {
+  PlainListener listener;
+  ObservedClient<SwitchingClient> observed(listener.Host(), {}, [](CorvaneConfig& config) {
+    config.SetValue(CorvaneConfigExtension::SslOptionProperty(), TrustingOption("wrong.name"));
+  });
+  TlsPeer peer;
+  std::string request;
+  auto server = AnswerSwitch(listener, peer, request, "");
+  observed.Client->Connect();
+  server.join();
+  EXPECT_THROW(observed.Client->Switched.GetTask().Get(), AuthenticationException);
+  EXPECT_FALSE(observed.Client->Online());
+  ASSERT_EQ(observed.DisconnectCount(), 1u);
+  EXPECT_FALSE(observed.Disconnects[0].Manual);
+  EXPECT_EQ(observed.Disconnects[0].Message.rfind("TLS身份验证失败", 0), 0u)
+      << observed.Disconnects[0].Message;
+}
+
+// ---- the stream of ReceiveType None ----
+
+/// The peer's end of a client connection, plain or over TLS.
+struct Peer {
+  TlsPeer Accepted;
+  PeerRead Read;
+  std::function<void(const std::string&)> Write;
+};
+
+/// Accepts the client's connection (`connect` runs meanwhile) and, over TLS, runs the handshake.
+Peer AcceptPeer(const PlainListener& listener, bool tls, const std::function<void()>& connect) {
+  Peer peer;
+  std::thread server([&] {
+    peer.Accepted.Fd = listener.Accept();
+    if (tls) peer.Accepted.Handshake();
+  });
+  connect();
+  server.join();
+  if (tls) {
+    EXPECT_TRUE(peer.Accepted.Session) << ExceptionMessage(peer.Accepted.Error);
+    TlsSession* session = peer.Accepted.Session.get();
+    peer.Read = ReaderOf(*session);
+    peer.Write = [session](const std::string& text) { session->Write(TextBytes(text)); };
+  } else {
+    int fd = peer.Accepted.Fd.Get();
+    peer.Read = ReaderOf(fd);
+    peer.Write = [fd](const std::string& text) { WriteAll(fd, TextBytes(text)); };
+  }
+  return peer;
+}
+
+std::string ReadText(Stream& stream, size_t length) {
+  std::string text;
+  uint8_t buffer[64];
+  while (text.size() < length) {
+    int32_t count = stream.Read(std::span(buffer).first(std::min(sizeof buffer, length - text.size())));
+    if (count <= 0) break;
+    text.append(reinterpret_cast<const char*>(buffer), static_cast<size_t>(count));
+  }
+  return text;
+}
+
+class TcpClientStreamTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(TcpClientStreamTest, IsTheConnectionForAnOwnerThatReadsItself) {
+  const bool tls = GetParam();
+  PlainListener listener;
+  Observed observed(listener.Host(), {}, [&](CorvaneConfig& config) {
+    SetReceiveType(config, ReceiveType::None);
+    if (tls) config.SetValue(CorvaneConfigExtension::SslOptionProperty(), TrustingOption("localhost"));
+  });
+  Peer peer = AcceptPeer(listener, tls, [&] { observed.Client->Connect(); });
+  auto stream = observed.Client->GetStream();
+  EXPECT_EQ(observed.Client->GetStream(), stream);  // kept
+  EXPECT_FALSE(stream->CanSeek());
+  EXPECT_THROW(stream->Length(), NotSupportedException);
+
+  peer.Write("hello");
+  EXPECT_EQ(ReadText(*stream, 5), "hello");
+  stream->Write(TextBytes("stream,"));
+  DefaultSend(*observed.Client, "raw");
+  EXPECT_EQ(AsText(ReadExactly(peer.Read, 10)), "stream,raw");
+  {
+    std::lock_guard lock(observed.Changed.Mutex());
+    EXPECT_TRUE(observed.Bodies.empty()) << "a receive loop read the stream";
+  }
+
+  // A read that waits on another thread wakes at the close with the end of the stream.
+  auto reading = RunOnPool([stream] {
+    uint8_t byte = 0;
+    return stream->Read(std::span(&byte, 1));
+  });
+  EXPECT_FALSE(reading.WaitFor(50ms));
+  observed.Client->Close();
+  EXPECT_EQ(reading.Get(), 0);
+  uint8_t byte = 0;
+  EXPECT_THROW(stream->Read(std::span(&byte, 1)), ObjectDisposedException);
+  EXPECT_THROW(observed.Client->GetStream(), NotConnectedException);
+  EXPECT_EQ(observed.DisconnectCount(), 1u);
+}
+
+TEST(TcpClientStreamTest, IsRefusedOfflineAndToAReceiveLoop) {
+  PlainListener listener;
+  Observed none(listener.Host(), {},
+                [](CorvaneConfig& config) { SetReceiveType(config, ReceiveType::None); });
+  EXPECT_THROW(none.Client->GetStream(), NotConnectedException);
+  Observed automatic(listener.Host());
+  automatic.Client->Connect();
+  auto peer = listener.Accept();
+  EXPECT_THROW(automatic.Client->GetStream(), InvalidOperationException);
+}
+
+INSTANTIATE_TEST_SUITE_P(PlainAndTls, TcpClientStreamTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Tls" : "Plain"; });
 
 }  // namespace
 }  // namespace Corvane

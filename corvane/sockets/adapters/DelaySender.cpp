@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include <corvane/buffers/BytePool.h>
+#include <corvane/core/BlockingScope.h>
 #include <corvane/core/WorkerPool.h>
 #include <corvane/core/queues/IntelligentDataQueue.h>
 
@@ -191,7 +192,10 @@ void DelaySender::SendDirect(std::span<const uint8_t> bytes) {
   State& state = *m_state;
   std::unique_lock lock(state.mutex);
   ++state.directWaiting;
-  state.changed.wait(lock, [&] { return !state.writing || state.Stopped(); });
+  {
+    BlockingScope blocking;
+    state.changed.wait(lock, [&] { return !state.writing || state.Stopped(); });
+  }
   --state.directWaiting;
   if (state.disposed) throw ObjectDisposedException(kDisposedText);
   if (state.failure) std::rethrow_exception(state.failure);
@@ -223,6 +227,7 @@ bool DelaySender::Flush(std::chrono::milliseconds timeout) {
     state.writing = true;
     state.PostDrain();
   }
+  BlockingScope blocking;
   state.changed.wait_for(lock, timeout,
                          [&] { return state.Stopped() || (!state.writing && state.queue.IsEmpty()); });
   return !state.Stopped() && !state.writing && state.queue.IsEmpty();

@@ -15,8 +15,9 @@ namespace Corvane {
 /// Gathers the small sends of one connection and writes them through the connection's raw send in
 /// pieces of up to DelayLength bytes, on a pool thread, in the order they were queued. The
 /// connection makes one at connect when it is configured with a delay-sender option, queues every
-/// plain send below 65536 bytes with Send and writes larger ones with SendDirect, so that bytes leave
-/// in call order; it calls Flush before a local close and disposes the sender when it breaks.
+/// send below 65536 bytes with Send and writes larger ones with SendDirect, so that bytes leave in
+/// call order (over TLS too, since the raw send encrypts); it calls Flush before a local close or
+/// shutdown and disposes the sender when it breaks.
 ///
 /// Failures: a write error goes to the error callback; from then on the sender writes nothing more
 /// and drops what is queued, since the stream has a hole. A full queue makes Send wait up to 30 s

@@ -39,6 +39,11 @@ bool PollFor(int fd, short events, int timeoutMs) {
   }
 }
 
+int& HandlerDepth() noexcept {
+  thread_local int depth = 0;
+  return depth;
+}
+
 }  // namespace
 
 SocketHandle::SocketHandle(IoLoop& loop, asio::ip::tcp::socket socket)
@@ -49,10 +54,39 @@ bool SocketHandle::Connected() const {
 }
 
 void SocketHandle::Shutdown(SocketShutdown how) {
+  if (how != SocketShutdown::Receive) {
+    std::function<void()> hook;
+    {
+      std::lock_guard lock(m_hookMutex);
+      hook = m_beforeShutdown;
+    }
+    if (hook) hook();
+  }
+  ShutdownNow(how);
+}
+
+void SocketHandle::ShutdownNow(SocketShutdown how) {
   int mode = how == SocketShutdown::Receive ? SHUT_RD : how == SocketShutdown::Send ? SHUT_WR : SHUT_RDWR;
   if (how == SocketShutdown::Both) m_shutDown.store(true);
   // A raw call: the Asio object belongs to the loop, the descriptor stays open until the last holder.
   if (::shutdown(m_socket.native_handle(), mode) != 0) ThrowSystemError(errno);
+}
+
+void SocketHandle::SetBeforeShutdown(std::function<void()> hook) {
+  std::lock_guard lock(m_hookMutex);
+  m_beforeShutdown = std::move(hook);
+}
+
+HandlerScope::HandlerScope() noexcept {
+  ++HandlerDepth();
+}
+
+HandlerScope::~HandlerScope() {
+  --HandlerDepth();
+}
+
+bool HandlerScope::Active() noexcept {
+  return HandlerDepth() > 0;
 }
 
 TcpConnection::TcpConnection(std::shared_ptr<SocketHandle> socket, int32_t bufferLength)
@@ -61,84 +95,193 @@ TcpConnection::TcpConnection(std::shared_ptr<SocketHandle> socket, int32_t buffe
 TcpConnection::~TcpConnection() = default;
 
 void TcpConnection::SetTls(std::unique_ptr<TlsSession> tls) {
-  m_tls = std::move(tls);
+  if (HasTls()) throw InvalidOperationException(kTlsRunningText);
+  m_tlsOwner = std::move(tls);
+  m_tls.store(m_tlsOwner.get(), std::memory_order_release);
 }
+
+void TcpConnection::StartTls(const Handshake& handshake) {
+  if (HasTls()) throw InvalidOperationException(kTlsRunningText);
+  // Receiving stops before sends do: a handler still running may be sending.
+  PauseReceiving();
+  struct Resume {
+    TcpConnection& Connection;
+    ~Resume() { Connection.ResumeReceiving(); }
+  } resume{*this};
+  std::lock_guard sending(m_sendMutex);
+  SetTls(handshake(m_socket->Fd()));
+}
+
+// ---- the receive loop ----
+// One step is live at a time: a posted turn, a turn reading on the loop, or a pending readiness
+// wait. Every step starts and ends under the state lock, which also guards the Asio socket object,
+// so that a pause can cancel the wait and know when no step reads any more.
 
 void TcpConnection::StartReceiving(std::string peerClosedText, ReceivedHandler onReceived,
                                    BrokenHandler onBroken) {
   m_peerClosedText = std::move(peerClosedText);
   m_onReceived = std::move(onReceived);
   m_onBroken = std::move(onBroken);
-  m_socket->Loop().Post([self = shared_from_this()] {
-    // Records that came with the handshake are not announced by the socket again.
-    self->OnReadable();
-  });
+  std::lock_guard lock(m_stateMutex);
+  // Records that came with the handshake are not announced by the socket again: read first.
+  Settle(Chain::Posted);
+  PostTurn();
 }
 
-void TcpConnection::WaitReadable() {
+void TcpConnection::PostTurn() {
+  m_socket->Loop().Post([self = shared_from_this()] { self->OnReadable(); });
+}
+
+void TcpConnection::ArmPeek() {
   // A one-byte peek rather than async_wait: the reactor registers descriptors edge-triggered and
   // remembers readiness that came before the wait only for operations it may try at once, so a
   // plain wait can sleep through the last data or the peer's close.
-  auto& loop = m_socket->Loop();
   m_socket->Socket().async_receive(
       asio::buffer(&m_peekByte, 1), asio::socket_base::message_peek,
-      loop.Bind([self = shared_from_this()](const std::error_code& error, size_t) {
-        if (self->Ended()) return;  // a stale completion ends quietly
-        if (error && error != asio::error::eof) return self->Break(self->m_peerClosedText);
-        self->OnReadable();
-      }));
+      m_socket->Loop().Bind(
+          [self = shared_from_this()](const std::error_code& error, size_t) { self->OnPeeked(error); }));
+}
+
+void TcpConnection::OnPeeked(const std::error_code& error) {
+  // A cancelled wait belongs to a pause, which the turn's entry tests.
+  const bool failed = error && error != asio::error::eof && error != asio::error::operation_aborted;
+  {
+    std::lock_guard lock(m_stateMutex);
+    if (failed) {
+      Settle(Chain::Idle);
+    } else if (!EnterTurn()) {
+      return;
+    }
+  }
+  if (failed) return Break(m_peerClosedText);
+  RunTurn();
 }
 
 void TcpConnection::OnReadable() {
-  try {
-    if (ReadAvailable()) WaitReadable();
-  } catch (...) {
-    Break(ExceptionMessage(std::current_exception()));
+  {
+    std::lock_guard lock(m_stateMutex);
+    if (!EnterTurn()) return;
   }
+  RunTurn();
 }
 
-bool TcpConnection::ReadAvailable() {
+// Under the state lock. False when the loop stops here instead (ended, or paused).
+bool TcpConnection::EnterTurn() {
+  if (Ended()) {
+    Settle(Chain::Idle);
+    return false;
+  }
+  if (m_pauseRequested.load()) {
+    Settle(Chain::Parked);
+    return false;
+  }
+  m_chain = Chain::Reading;
+  m_reader = std::this_thread::get_id();
+  return true;
+}
+
+void TcpConnection::RunTurn() {
+  TurnResult result;
+  try {
+    result = ReadAvailable();
+  } catch (...) {
+    result = {Outcome::Broken, ExceptionMessage(std::current_exception())};
+  }
+  {
+    std::lock_guard lock(m_stateMutex);
+    if (result.Kind == Outcome::Broken || Ended()) {
+      Settle(Chain::Idle);
+    } else if (m_pauseRequested.load()) {
+      Settle(Chain::Parked);
+    } else if (result.Kind == Outcome::More) {
+      Settle(Chain::Posted);
+      PostTurn();
+    } else {
+      Settle(Chain::Waiting);
+      ArmPeek();
+    }
+  }
+  // After a shutdown a failing read is no news: Break tells only the first end.
+  if (result.Kind == Outcome::Broken) Break(result.Message);
+}
+
+TcpConnection::TurnResult TcpConnection::ReadAvailable() {
   for (int turn = 0; turn < kReadsPerTurn; ++turn) {
-    if (Ended()) return false;
+    if (Ended() || m_pauseRequested.load()) return {};
+    TlsSession* tls = m_tls.load(std::memory_order_acquire);
     ByteBlock block(m_bufferLength);
     auto buffer = std::span<uint8_t>(block.Buffer(), static_cast<size_t>(block.Capacity()));
     size_t count = 0;
-    if (m_tls) {
-      TlsSession::ReadResult result{};
-      try {
-        result = m_tls->TryRead(buffer);
-      } catch (...) {
-        if (Ended()) return false;
-        throw;
-      }
-      if (result.Status == TlsSession::ReadStatus::WouldBlock) return true;
-      if (result.Status == TlsSession::ReadStatus::Closed) return Break(kTlsPeerClosed), false;
+    if (tls) {
+      TlsSession::ReadResult result = tls->TryRead(buffer);
+      if (result.Status == TlsSession::ReadStatus::WouldBlock) return {};
+      if (result.Status == TlsSession::ReadStatus::Closed) return {Outcome::Broken, kTlsPeerClosed};
       count = result.Count;
     } else {
       ssize_t received = ::recv(m_socket->Fd(), buffer.data(), buffer.size(), MSG_DONTWAIT);
       if (received < 0 && errno == EINTR) continue;
-      if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
-      if (received <= 0) return Break(m_peerClosedText), false;
+      if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return {};
+      if (received <= 0) return {Outcome::Broken, m_peerClosedText};
       count = static_cast<size_t>(received);
     }
     block.SetLength(static_cast<int64_t>(count));
-    m_onReceived(block);
-    // A short plain read emptied the socket; the peek of the next wait checks again.
-    if (!m_tls && count < buffer.size()) return !Ended();
+    {
+      HandlerScope handler;
+      m_onReceived(block);
+    }
+    // A short plain read emptied the socket; the peek of the next wait checks again. When the
+    // handler started TLS, records that came with the handshake may wait in its buffers instead.
+    if (!tls && count < buffer.size() && !HasTls()) return {};
   }
   // More may be there: let other connections of the loop run, then come back.
-  m_socket->Loop().Post([self = shared_from_this()] { self->OnReadable(); });
-  return false;
+  return {Outcome::More, {}};
+}
+
+// Under the state lock.
+void TcpConnection::Settle(Chain chain) {
+  m_chain = chain;
+  m_reader = std::thread::id();
+  m_stateChanged.notify_all();
+}
+
+void TcpConnection::PauseReceiving() {
+  std::unique_lock lock(m_stateMutex);
+  m_pauseRequested.store(true);
+  // Inside this connection's own turn: nothing else reads, and the turn stops after its handler.
+  if (m_reader == std::this_thread::get_id()) return;
+  if (m_chain == Chain::Waiting) {
+    std::error_code ignored;
+    m_socket->Socket().cancel(ignored);
+  }
+  BlockingScope blocking;
+  m_stateChanged.wait(lock,
+                      [&] { return m_chain == Chain::Idle || m_chain == Chain::Parked || m_ended.load(); });
+}
+
+void TcpConnection::ResumeReceiving() {
+  std::lock_guard lock(m_stateMutex);
+  m_pauseRequested.store(false);
+  if (m_chain != Chain::Parked) return;
+  if (Ended()) {
+    Settle(Chain::Idle);
+    return;
+  }
+  // The handshake may have left records in the TLS buffers that the socket will not announce.
+  Settle(Chain::Posted);
+  PostTurn();
 }
 
 void TcpConnection::Break(const std::string& message) {
   if (!Shutdown()) return;
+  HandlerScope handler;
   if (m_onBroken) m_onBroken(*this, message);
 }
 
+// ---- sending and reading on the caller's thread ----
+
 void TcpConnection::Send(std::span<const uint8_t> bytes) {
   std::lock_guard lock(m_sendMutex);
-  if (m_tls) return m_tls->Write(bytes);
+  if (TlsSession* tls = m_tls.load(std::memory_order_acquire)) return tls->Write(bytes);
   while (!bytes.empty()) {
     ssize_t sent = ::send(m_socket->Fd(), bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (sent > 0) {
@@ -155,15 +298,45 @@ void TcpConnection::Send(std::span<const uint8_t> bytes) {
   }
 }
 
+size_t TcpConnection::Read(std::span<uint8_t> buffer) {
+  if (buffer.empty()) return 0;
+  if (TlsSession* tls = m_tls.load(std::memory_order_acquire)) return tls->Read(buffer);
+  for (;;) {
+    ssize_t received = ::recv(m_socket->Fd(), buffer.data(), buffer.size(), MSG_DONTWAIT);
+    if (received >= 0) return static_cast<size_t>(received);
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      PollFor(m_socket->Fd(), POLLIN, -1);
+    } else if (errno != EINTR) {
+      ThrowSystemError(errno);
+    }
+  }
+}
+
+// ---- ending ----
+
 bool TcpConnection::Shutdown(std::chrono::milliseconds tlsCloseWait) {
-  if (m_ended.exchange(true)) return false;
-  if (m_tls && tlsCloseWait.count() > 0) m_tls->Close(std::chrono::steady_clock::now() + tlsCloseWait);
+  {
+    std::lock_guard lock(m_stateMutex);
+    if (m_ended.exchange(true)) return false;
+    m_stateChanged.notify_all();  // a pause stops waiting for a loop that will not read again
+  }
+  TlsSession* tls = m_tls.load(std::memory_order_acquire);
+  if (tls && tlsCloseWait.count() > 0) tls->Close(std::chrono::steady_clock::now() + tlsCloseWait);
   try {
-    m_socket->Shutdown(SocketShutdown::Both);
+    m_socket->ShutdownNow(SocketShutdown::Both);
   } catch (...) {
     // The peer is already gone; the descriptor still closes with its last holder.
   }
   return true;
+}
+
+void TcpConnection::WaitUntilQuiet() const {
+  const auto self = std::this_thread::get_id();
+  std::unique_lock lock(m_stateMutex);
+  auto quiet = [&] { return m_chain != Chain::Reading || m_reader == self; };
+  if (quiet()) return;
+  BlockingScope blocking;
+  m_stateChanged.wait(lock, quiet);
 }
 
 std::shared_ptr<SocketHandle> OpenSocket(const asio::ip::tcp::endpoint& remote, int32_t bufferLength,

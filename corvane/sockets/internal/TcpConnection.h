@@ -6,11 +6,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
 #include <string>
+#include <thread>
 
 #include <asio/ip/tcp.hpp>
 
@@ -25,6 +27,9 @@ namespace Corvane::detail {
 
 class IoLoop;
 
+/// InvalidOperationException's text for a second TLS start.
+inline constexpr const char* kTlsRunningText = "TLS已经启动。";
+
 /// The descriptor of one connection (the MainSocket). Shutdown may come from any thread and wakes
 /// a blocked sender and the pending readiness wait; the descriptor closes only when the last
 /// holder lets go, so a holder never touches a reused descriptor number.
@@ -34,11 +39,17 @@ class SocketHandle final : public ISocketHandle {
   SocketHandle(IoLoop& loop, asio::ip::tcp::socket socket);
 
   bool Connected() const override;
+  /// A shutdown asked for from outside (TryShutdown): runs the hook first unless only receiving ends.
   void Shutdown(SocketShutdown how) override;
+  /// The connection's own shutdown, without the hook.
+  void ShutdownNow(SocketShutdown how);
+  /// What must happen before an outside shutdown ends sending (writing what a delay sender holds).
+  void SetBeforeShutdown(std::function<void()> hook);
 
   int Fd() { return m_socket.native_handle(); }
   IoLoop& Loop() { return m_loop; }
-  /// Only ever touched on the connection's loop (the readiness wait) or before receiving starts.
+  /// Only ever touched under the connection's state lock (the readiness wait) or before receiving
+  /// starts.
   asio::ip::tcp::socket& Socket() { return m_socket; }
   void SetConnected() { m_connected.store(true); }
 
@@ -47,17 +58,33 @@ class SocketHandle final : public ISocketHandle {
   asio::ip::tcp::socket m_socket;
   std::atomic<bool> m_connected{false};
   std::atomic<bool> m_shutDown{false};
+  std::mutex m_hookMutex;
+  std::function<void()> m_beforeShutdown;
+};
+
+/// Marks the calling thread as running a handler of some connection (a received buffer or a
+/// break). Waits for another connection's handlers are skipped there: two handlers that each wait
+/// for the other's connection would never end.
+class HandlerScope {
+ public:
+  HandlerScope() noexcept;
+  ~HandlerScope();
+  HandlerScope(const HandlerScope&) = delete;
+  HandlerScope& operator=(const HandlerScope&) = delete;
+  static bool Active() noexcept;
 };
 
 /// Receives on the socket's loop one buffer at a time and sends on the caller's thread. Ends once:
-/// the first end (peer close, error, or the owner's Shutdown) wins, and the owner's Broken
-/// callback is told unless the owner ended it.
+/// the first end (peer close, error, or the owner's Shutdown) wins, and the owner's Broken callback is
+/// told unless the owner ended it.
 class TcpConnection final : public std::enable_shared_from_this<TcpConnection> {
  public:
   /// One received buffer, on the loop; the block lives only during the call.
   using ReceivedHandler = std::function<void(ByteBlock& block)>;
   /// The connection broke by itself (not through Shutdown), with this reason; called at most once.
   using BrokenHandler = std::function<void(TcpConnection& connection, const std::string& message)>;
+  /// Runs a TLS handshake over the descriptor.
+  using Handshake = std::function<std::unique_ptr<TlsSession>(int fd)>;
 
   TcpConnection(std::shared_ptr<SocketHandle> socket, int32_t bufferLength);
   ~TcpConnection();
@@ -65,34 +92,69 @@ class TcpConnection final : public std::enable_shared_from_this<TcpConnection> {
   TcpConnection& operator=(const TcpConnection&) = delete;
 
   const std::shared_ptr<SocketHandle>& Socket() const { return m_socket; }
-  /// Runs TLS over the socket from now on; set before receiving starts.
+  /// Runs TLS over the socket from now on; set before receiving starts, once.
   void SetTls(std::unique_ptr<TlsSession> tls);
-  bool HasTls() const { return m_tls != nullptr; }
+  /// Runs `handshake` and TLS from then on, also on a connection that receives already: the receive
+  /// loop pauses first (the handshake's bytes stay in the socket for it) and goes on over TLS, and
+  /// sends wait for the end of the handshake. Throws what the handshake throws; the connection is
+  /// then left plain and should be ended.
+  void StartTls(const Handshake& handshake);
+  bool HasTls() const { return m_tls.load(std::memory_order_acquire) != nullptr; }
 
   /// Starts the receive loop on the socket's loop. A peer's close breaks with `peerClosedText`.
   void StartReceiving(std::string peerClosedText, ReceivedHandler onReceived, BrokenHandler onBroken);
   /// Writes all of `bytes` before returning: under the connection's send lock, waiting for room as
-  /// long as it takes. Throws on a socket or TLS error; Shutdown wakes a blocked send.
+  /// long as it takes. Throws on a socket or TLS error; ending the connection wakes a blocked send.
   void Send(std::span<const uint8_t> bytes);
+  /// Reads at least one byte, waiting on the caller's thread (announced as blocking); 0 once the
+  /// stream has ended. Only for a connection that does not receive by itself.
+  size_t Read(std::span<uint8_t> buffer);
+
   /// Ends the connection without telling the owner; true for the call that ended it. A TLS
   /// connection first sends close_notify, waiting at most `tlsCloseWait`.
   bool Shutdown(std::chrono::milliseconds tlsCloseWait = std::chrono::milliseconds(0));
   bool Ended() const { return m_ended.load(); }
+  /// Waits until no other thread delivers a received buffer of this connection (the receive loop
+  /// reads nothing more once the connection has ended).
+  void WaitUntilQuiet() const;
 
  private:
-  void WaitReadable();
+  // Where the receive loop is. Exactly one step of it is live at a time.
+  enum class Chain : uint8_t { Idle, Waiting, Posted, Reading, Parked };
+  enum class Outcome : uint8_t { Empty, More, Broken };
+  struct TurnResult {
+    Outcome Kind = Outcome::Empty;
+    std::string Message;
+  };
+
+  void PostTurn();
+  void ArmPeek();
+  void OnPeeked(const std::error_code& error);
   void OnReadable();
-  /// Reads what is there now; false once the connection has ended.
-  bool ReadAvailable();
+  bool EnterTurn();
+  void RunTurn();
+  TurnResult ReadAvailable();
+  void Settle(Chain chain);
+  void PauseReceiving();
+  void ResumeReceiving();
   void Break(const std::string& message);
 
   std::shared_ptr<SocketHandle> m_socket;
   int32_t m_bufferLength;
-  std::unique_ptr<TlsSession> m_tls;
+  std::unique_ptr<TlsSession> m_tlsOwner;
+  std::atomic<TlsSession*> m_tls{nullptr};
   std::mutex m_sendMutex;
   std::atomic<bool> m_ended{false};
-  uint8_t m_peekByte = 0;  // only the loop's readiness wait writes it
-  // Set before the first wait and only read on the loop afterwards.
+  std::atomic<bool> m_pauseRequested{false};
+  uint8_t m_peekByte = 0;  // only the readiness wait writes it
+
+  // The receive loop's step; guards the Asio socket object too.
+  mutable std::mutex m_stateMutex;
+  mutable std::condition_variable m_stateChanged;
+  Chain m_chain = Chain::Idle;
+  std::thread::id m_reader;  // the thread of a running turn
+
+  // Set before the first turn and only read by the loop afterwards.
   std::string m_peerClosedText;
   ReceivedHandler m_onReceived;
   BrokenHandler m_onBroken;

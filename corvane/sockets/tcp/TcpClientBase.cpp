@@ -3,6 +3,7 @@
 #include <corvane/core/Exceptions.h>
 #include <corvane/core/WorkerPool.h>
 #include <corvane/core/container/ContainerExtension.h>
+#include <corvane/sockets/NotConnectedException.h>
 #include <corvane/sockets/internal/TcpConnection.h>
 #include <corvane/sockets/plugins/IConfigPlugin.h>
 #include <corvane/sockets/plugins/ITcpPlugin.h>
@@ -70,19 +71,44 @@ void TcpClientBase::LoadConfig(const std::shared_ptr<CorvaneConfig>& config) {
 ITcpClient& TcpClientBase::Connect(std::chrono::milliseconds timeout) {
   std::lock_guard lock(SyncRoot());
   if (CanSend()) return *this;
+  ConnectEndPoint(TargetEndPoint(), timeout, UseSsl());
+  return *this;
+}
+
+IPEndPoint TcpClientBase::TargetEndPoint() const {
   if (DisposedValue()) throw ObjectDisposedException("TcpClient");
   auto config = Config();
   if (!config) throw ArgumentNullException("配置文件不能为空。");
   auto host = config->GetValue(Keys::RemoteIPHostProperty());
   if (!host || !host->EndPoint()) throw ArgumentNullException("iPHost不能为空。");
+  return *host->EndPoint();
+}
+
+std::shared_ptr<const ClientSslOption> TcpClientBase::ClientOption() const {
+  auto config = Config();
+  auto option =
+      config ? std::dynamic_pointer_cast<const ClientSslOption>(config->GetValue(Keys::SslOptionProperty()))
+             : nullptr;
+  if (!option) throw ArgumentException("SslOption");
+  return option;
+}
+
+void TcpClientBase::ConnectEndPoint(const IPEndPoint& endPoint, std::chrono::milliseconds timeout,
+                                    bool withTls) {
+  std::lock_guard lock(SyncRoot());
+  if (CanSend()) return;
+  if (DisposedValue()) throw ObjectDisposedException("TcpClient");
+  auto option = withTls ? ClientOption() : nullptr;
   auto deadline = Clock::now() + timeout;
   try {
-    auto connection = ConnectEndPoint(*host->EndPoint(), deadline, timeout == kDefaultConnectTimeout);
-    if (UseSsl()) {
-      auto option =
-          std::dynamic_pointer_cast<const ClientSslOption>(config->GetValue(Keys::SslOptionProperty()));
-      if (!option) throw ArgumentException("SslOption");
-      StartTls(*connection, *option, deadline);
+    auto connection = OpenConnection(endPoint, deadline, timeout == kDefaultConnectTimeout);
+    if (option) {
+      try {
+        Handshake(*connection, *option, deadline);
+      } catch (...) {
+        connection->Shutdown();
+        throw;
+      }
     }
     GoOnline(std::move(connection), kPeerClosed);
   } catch (...) {
@@ -90,19 +116,12 @@ ITcpClient& TcpClientBase::Connect(std::chrono::milliseconds timeout) {
     SetMainSocket(nullptr);
     throw;
   }
-  OnConnectedCore();
-  MsgEventArgs e("连接成功");
-  auto manager = PluginsManager();
-  bool handled = UsePlugin() && manager &&
-                 manager->Raise(&IConnectedPlugin::OnConnected, &IConnectedPlugin::OnConnectedAsync,
-                                static_cast<ITcpClientBase&>(*this), e);
-  if (!handled) OnConnected(e);
-  return *this;
+  RunConnected();
 }
 
-std::shared_ptr<detail::TcpConnection> TcpClientBase::ConnectEndPoint(const IPEndPoint& endPoint,
-                                                                      Clock::time_point deadline,
-                                                                      bool systemErrorText) {
+std::shared_ptr<detail::TcpConnection> TcpClientBase::OpenConnection(const IPEndPoint& endPoint,
+                                                                     Clock::time_point deadline,
+                                                                     bool systemErrorText) {
   auto config = Config();
   if (!config) throw ArgumentNullException("配置文件不能为空。");
   auto remote = ToAsio(endPoint);
@@ -121,14 +140,27 @@ std::shared_ptr<detail::TcpConnection> TcpClientBase::ConnectEndPoint(const IPEn
   return std::make_shared<detail::TcpConnection>(socket, BufferLength());
 }
 
-void TcpClientBase::StartTls(detail::TcpConnection& connection, const ClientSslOption& option,
-                             Clock::time_point deadline) {
+void TcpClientBase::Handshake(detail::TcpConnection& connection, const ClientSslOption& option,
+                              Clock::time_point deadline) {
+  auto host = RemoteIPHost();
+  std::string remoteHost = host ? host->IP() : IP();
+  connection.StartTls([&](int fd) { return TlsSession::Connect(fd, option, remoteHost, deadline, this); });
+}
+
+void TcpClientBase::StartTls(std::chrono::milliseconds timeout) {
+  std::lock_guard lock(SyncRoot());
+  auto connection = CurrentConnection();
+  if (!CanSend() || !connection) throw NotConnectedException();
+  if (connection->HasTls()) throw InvalidOperationException(detail::kTlsRunningText);
+  auto option = ClientOption();
+  auto deadline = Clock::now() + timeout;
+  // What was sent before goes out in the clear, as it was meant to.
+  FlushSends(timeout);
   try {
-    auto host = RemoteIPHost();
-    std::string remoteHost = host ? host->IP() : IP();
-    connection.SetTls(TlsSession::Connect(connection.Socket()->Fd(), option, remoteHost, deadline, this));
+    Handshake(*connection, *option, deadline);
   } catch (...) {
-    connection.Shutdown();
+    auto message = ExceptionMessage(std::current_exception());
+    if (connection->Shutdown()) BreakOut(*connection, message, false);
     throw;
   }
 }
@@ -144,7 +176,18 @@ void TcpClientBase::RunConnecting(ConnectingEventArgs& e) {
   if (!handled) OnConnecting(e);
 }
 
+void TcpClientBase::RunConnected() {
+  OnConnectedCore();
+  MsgEventArgs e("连接成功");
+  auto manager = PluginsManager();
+  bool handled = UsePlugin() && manager &&
+                 manager->Raise(&IConnectedPlugin::OnConnected, &IConnectedPlugin::OnConnectedAsync,
+                                static_cast<ITcpClientBase&>(*this), e);
+  if (!handled) OnConnected(e);
+}
+
 Task<void> TcpClientBase::ConnectAsync(std::chrono::milliseconds timeout) {
+  if (!CanSend()) (void)TargetEndPoint();  // what would fail before connecting fails here
   auto self = std::static_pointer_cast<TcpClientBase>(shared_from_this());
   return RunOnPool([self, timeout] { self->Connect(timeout); });
 }

@@ -65,14 +65,31 @@ class TcpClientBase : public TcpConnectionBase, public virtual ITcpClient {
   /// none, ArgumentException ("SslOption") for a service's TLS option.
   virtual void LoadConfig(const std::shared_ptr<CorvaneConfig>& config);
 
-  /// Connecting step 1: a socket connected to `endPoint` before `deadline`, not yet online.
-  std::shared_ptr<detail::TcpConnection> ConnectEndPoint(const IPEndPoint& endPoint,
-                                                         Clock::time_point deadline, bool systemErrorText);
-  /// Connecting step 2: the TLS client handshake on a connection that is not online yet.
-  void StartTls(detail::TcpConnection& connection, const ClientSslOption& option, Clock::time_point deadline);
+  /// Connect to `endPoint` in place of "RemoteIPHost", with the TLS handshake only when `withTls`;
+  /// the rest as Connect, which is this step for the configured host with UseSsl. For a transport
+  /// that reaches its target through a proxy: connect to the proxy, open the tunnel, then StartTls.
+  /// Does nothing when already connected.
+  void ConnectEndPoint(const IPEndPoint& endPoint, std::chrono::milliseconds timeout, bool withTls);
+  /// Runs the TLS client handshake on the online connection, bounded by `timeout`, with the
+  /// configuration's client option and "RemoteIPHost" as the name to verify. Receiving pauses
+  /// meanwhile, so the handshake's bytes are not read as plain data, and then goes on over TLS;
+  /// sends wait for the end of the handshake (under ReceiveType None, the owner must not read the
+  /// stream meanwhile). A failed handshake breaks the connection with its message (not manual) and
+  /// throws. NotConnectedException when offline, ArgumentException
+  /// ("SslOption") without a client option, InvalidOperationException when TLS runs already.
+  void StartTls(std::chrono::milliseconds timeout = kDefaultConnectTimeout);
 
  private:
+  /// The configured target; throws what Connect throws before it connects.
+  IPEndPoint TargetEndPoint() const;
+  std::shared_ptr<const ClientSslOption> ClientOption() const;
+  /// A socket connected to `endPoint` before `deadline`, not yet online.
+  std::shared_ptr<detail::TcpConnection> OpenConnection(const IPEndPoint& endPoint,
+                                                        Clock::time_point deadline, bool systemErrorText);
+  void Handshake(detail::TcpConnection& connection, const ClientSslOption& option,
+                 Clock::time_point deadline);
   void RunConnecting(ConnectingEventArgs& e);
+  void RunConnected();
 
   mutable std::mutex m_hostMutex;
   std::optional<IPHost> m_remoteIPHost;

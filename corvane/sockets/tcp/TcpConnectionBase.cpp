@@ -11,6 +11,9 @@
 #include <corvane/sockets/adapters/DelaySender.h>
 #include <corvane/sockets/adapters/NormalDataHandlingAdapter.h>
 #include <corvane/sockets/config/CorvaneConfigExtension.h>
+#include <corvane/sockets/interfaces/ClientExtension.h>
+#include <corvane/sockets/internal/ConnectionStream.h>
+#include <corvane/sockets/internal/OrderedSends.h>
 #include <corvane/sockets/internal/TcpConnection.h>
 #include <corvane/sockets/plugins/ITcpPlugin.h>
 
@@ -20,6 +23,7 @@ namespace {
 using Keys = CorvaneConfigExtension;
 // How long a local close waits to send the TLS close_notify.
 constexpr std::chrono::milliseconds kTlsCloseWait{1000};
+constexpr const char* kStreamNeedsNone = "接收类型为Auto时，数据由接收循环读取，不能使用GetStream。";
 
 std::vector<uint8_t> Copy(std::span<const uint8_t> bytes) {
   return {bytes.begin(), bytes.end()};
@@ -27,7 +31,8 @@ std::vector<uint8_t> Copy(std::span<const uint8_t> bytes) {
 
 }  // namespace
 
-TcpConnectionBase::TcpConnectionBase() : m_protocol(Corvane::Protocol::TCP()) {}
+TcpConnectionBase::TcpConnectionBase()
+    : m_protocol(Corvane::Protocol::TCP()), m_asyncSends(std::make_unique<detail::OrderedSends>()) {}
 
 // Only releases: a live connection is shut down so that its loop lets go of it.
 TcpConnectionBase::~TcpConnectionBase() {
@@ -117,7 +122,26 @@ void TcpConnectionBase::TouchTimes() {
 }
 
 std::shared_ptr<Stream> TcpConnectionBase::GetStream() {
-  throw NotSupportedException("GetStream");
+  if (ReceiveType() != Corvane::ReceiveType::None) throw InvalidOperationException(kStreamNeedsNone);
+  std::lock_guard lock(m_mutex);
+  if (!CanSend() || !m_connection) throw NotConnectedException();
+  if (!m_stream) {
+    std::weak_ptr<TcpConnectionBase> weakSelf = weak_from_this();
+    std::weak_ptr<detail::TcpConnection> weakConnection = m_connection;
+    m_stream = std::make_shared<detail::ConnectionStream>(
+        m_connection, [weakSelf, weakConnection](std::span<const uint8_t> bytes) {
+          auto self = weakSelf.lock();
+          auto connection = weakConnection.lock();
+          if (!self || !connection) throw NotConnectedException();
+          std::shared_ptr<DelaySender> delaySender;
+          {
+            std::lock_guard fields(self->m_mutex);
+            if (self->m_connection == connection) delaySender = self->m_delaySender;
+          }
+          self->WriteRaw(connection, delaySender, bytes);
+        });
+  }
+  return m_stream;
 }
 
 // ---- going online ----
@@ -146,10 +170,17 @@ std::shared_ptr<DelaySender> TcpConnectionBase::MakeDelaySender(
 void TcpConnectionBase::GoOnline(std::shared_ptr<detail::TcpConnection> connection,
                                  const std::string& peerClosedText) {
   auto delaySender = MakeDelaySender(connection);
+  if (delaySender) {
+    // A shutdown asked for from outside (TryShutdown) writes what the sender holds first.
+    connection->Socket()->SetBeforeShutdown([weakSender = std::weak_ptr<DelaySender>(delaySender)] {
+      if (auto sender = weakSender.lock()) sender->Flush(kFlushTimeout);
+    });
+  }
   std::shared_ptr<DelaySender> oldSender;
   {
     std::lock_guard lock(m_mutex);
     m_connection = connection;
+    m_lastConnection = connection;
     oldSender = std::exchange(m_delaySender, delaySender);
   }
   SafeDispose(oldSender.get());
@@ -282,24 +313,38 @@ void TcpConnectionBase::Send(std::span<const std::span<const uint8_t>> transferB
 }
 
 void TcpConnectionBase::DefaultSend(std::span<const uint8_t> buffer) {
-  auto connection = CurrentConnection();
+  std::shared_ptr<detail::TcpConnection> connection;
+  std::shared_ptr<DelaySender> delaySender;
+  {
+    std::lock_guard lock(m_mutex);
+    connection = m_connection;
+    delaySender = m_delaySender;
+  }
   if (!CanSend() || !connection) throw NotConnectedException();
   if (!HandleSendingData(buffer)) return;
+  WriteRaw(connection, delaySender, buffer);
+}
+
+void TcpConnectionBase::WriteRaw(const std::shared_ptr<detail::TcpConnection>& connection,
+                                 const std::shared_ptr<DelaySender>& delaySender,
+                                 std::span<const uint8_t> buffer) {
+  if (!delaySender) {
+    connection->Send(buffer);
+  } else if (buffer.size() < kBigDataBoundary) {
+    delaySender->Send(QueueDataBytes(Copy(buffer)));
+  } else {
+    delaySender->SendDirect(buffer);
+  }
+  Touch(m_lastSent);
+}
+
+bool TcpConnectionBase::FlushSends(std::chrono::milliseconds timeout) {
   std::shared_ptr<DelaySender> delaySender;
   {
     std::lock_guard lock(m_mutex);
     delaySender = m_delaySender;
   }
-  if (delaySender && !connection->HasTls()) {
-    if (buffer.size() < kBigDataBoundary) {
-      delaySender->Send(QueueDataBytes(Copy(buffer)));
-    } else {
-      delaySender->SendDirect(buffer);
-    }
-  } else {
-    connection->Send(buffer);
-  }
-  Touch(m_lastSent);
+  return !delaySender || delaySender->Flush(timeout);
 }
 
 bool TcpConnectionBase::HandleSendingData(std::span<const uint8_t> buffer) {
@@ -312,27 +357,39 @@ bool TcpConnectionBase::HandleSendingData(std::span<const uint8_t> buffer) {
   return e.IsPermitOperation;
 }
 
+Task<void> TcpConnectionBase::SendInOrder(SendCheck check, std::function<void(TcpConnectionBase&)> send) {
+  if (check == SendCheck::Request && DisposedValue()) return CompletedTask();
+  if (check != SendCheck::Raw) {
+    auto adapter = RequireAdapter();
+    if (check == SendCheck::Request && !adapter->CanSendRequestInfo())
+      throw NotSupportedException("当前适配器不支持对象发送。");
+  }
+  if (!CanSend()) throw NotConnectedException();
+  return m_asyncSends->Post([self = shared_from_this(), send = std::move(send)] { send(*self); });
+}
+
 Task<void> TcpConnectionBase::SendAsync(std::span<const uint8_t> buffer) {
-  return RunOnPool(
-      [self = shared_from_this(), bytes = Copy(buffer)] { self->Send(std::span<const uint8_t>(bytes)); });
+  return SendInOrder(SendCheck::Framed,
+                     [bytes = Copy(buffer)](TcpConnectionBase& self) { self.Send(bytes); });
 }
 
 Task<void> TcpConnectionBase::DefaultSendAsync(std::span<const uint8_t> buffer) {
-  return RunOnPool([self = shared_from_this(), bytes = Copy(buffer)] { self->DefaultSend(bytes); });
+  return SendInOrder(SendCheck::Raw,
+                     [bytes = Copy(buffer)](TcpConnectionBase& self) { self.DefaultSend(bytes); });
 }
 
 Task<void> TcpConnectionBase::SendAsync(std::shared_ptr<IRequestInfo> requestInfo) {
-  return RunOnPool([self = shared_from_this(), requestInfo] {
-    if (requestInfo) self->Send(*requestInfo);
-  });
+  if (!requestInfo) throw ArgumentNullException("requestInfo");
+  return SendInOrder(SendCheck::Request, [requestInfo](TcpConnectionBase& self) { self.Send(*requestInfo); });
 }
 
 Task<void> TcpConnectionBase::SendAsync(std::span<const std::span<const uint8_t>> transferBytes) {
-  std::vector<uint8_t> joined;
-  for (auto segment : transferBytes) joined.insert(joined.end(), segment.begin(), segment.end());
-  return RunOnPool([self = shared_from_this(), bytes = std::move(joined)] {
-    std::span<const uint8_t> segments[] = {bytes};
-    self->Send(std::span<const std::span<const uint8_t>>(segments));
+  std::vector<std::vector<uint8_t>> copies;
+  copies.reserve(transferBytes.size());
+  for (auto segment : transferBytes) copies.push_back(Copy(segment));
+  return SendInOrder(SendCheck::Framed, [copies = std::move(copies)](TcpConnectionBase& self) {
+    std::vector<std::span<const uint8_t>> segments(copies.begin(), copies.end());
+    self.Send(std::span<const std::span<const uint8_t>>(segments));
   });
 }
 
@@ -349,7 +406,9 @@ void TcpConnectionBase::Close(const std::string& msg) {
   RunDisconnecting(e);
   if (!DisposedValue() && !e.IsPermitOperation) return;
   auto connection = CurrentConnection();
-  if (connection && connection->Shutdown(kTlsCloseWait)) BreakOut(*connection, msg, true);
+  if (!connection) return;
+  FlushSends();
+  if (connection->Shutdown(kTlsCloseWait)) BreakOut(*connection, msg, true);
 }
 
 void TcpConnectionBase::RunDisconnecting(DisconnectEventArgs& e) {
@@ -374,16 +433,20 @@ void TcpConnectionBase::BreakOut(detail::TcpConnection& connection, const std::s
   std::lock_guard lock(SyncRoot());
   std::shared_ptr<Corvane::DataHandlingAdapter> adapter;
   std::shared_ptr<DelaySender> delaySender;
+  std::shared_ptr<Stream> stream;
   {
     std::lock_guard fields(m_mutex);
-    if (m_connection.get() != &connection) return;  // an old connection ends quietly
+    if (m_connection.get() != &connection) return;  // reported already, or an old connection
     m_canSend.store(false);
     m_connection.reset();
     adapter = std::move(m_adapter);
     delaySender = std::move(m_delaySender);
+    stream = std::move(m_stream);
   }
   SafeDispose(delaySender.get());
+  SafeDispose(stream.get());
   SafeDispose(adapter.get());
+  detail::HandlerScope handler;
   DisconnectEventArgs e(manual, message);
   Guarded("在事件Disconnected中发生错误。", [&] { OnBreaking(e); });
   Guarded("在事件Disconnected中发生错误。", [&] { RunDisconnected(e); });
@@ -406,8 +469,31 @@ void TcpConnectionBase::Dispose(bool disposing) {
   }
   if (config && config->PluginsManager()) config->PluginsManager()->Clear();
   SafeDispose(adapter.get());
+  EndForDispose();
+}
+
+// Whoever reaches the break first under SyncRoot reports it, so taking part waits for a break
+// that another thread is reporting. From inside a handler of any connection, a connection that
+// someone else ended is left to them: their handler may be waiting for this one.
+void TcpConnectionBase::EndForDispose() {
+  const bool inHandler = detail::HandlerScope::Active();
   auto connection = CurrentConnection();
-  if (connection && connection->Shutdown()) BreakOut(*connection, "Dispose主动断开", true);
+  const bool ended = connection && connection->Shutdown();
+  if (!connection && !inHandler) TryShutdown(*this);  // cuts short a TLS handshake under way
+  if (ended || !inHandler) {
+    std::lock_guard lock(SyncRoot());
+    // A connect that held SyncRoot may have brought a connection online meanwhile.
+    if (auto current = CurrentConnection()) {
+      current->Shutdown();
+      BreakOut(*current, "Dispose主动断开", true);
+    }
+  }
+  std::shared_ptr<detail::TcpConnection> last;
+  {
+    std::lock_guard lock(m_mutex);
+    last = m_lastConnection.lock();
+  }
+  if (last && !inHandler) last->WaitUntilQuiet();
 }
 
 // ---- own events ----

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -15,8 +16,9 @@ namespace Corvane {
 
 class DelaySender;
 namespace detail {
+class OrderedSends;
 class TcpConnection;
-}
+}  // namespace detail
 
 /// What both ends of a TCP connection share: the data-handling adapter and the receive path
 /// through it, the framed and raw sends, the delay sender, close and the one break-out with its
@@ -28,7 +30,9 @@ class TcpConnection;
 /// shuts the socket down and raises nothing.
 /// Threads: any thread may send (frames never interleave) or close. The break holds SyncRoot and
 /// runs the disconnected step under it; receiving and sending never take it. The receive path
-/// runs one buffer at a time on the connection's I/O loop.
+/// runs one buffer at a time on the connection's I/O loop. Once Dispose returns, no received
+/// buffer and no break of the connection is being handled any more, unless Dispose was called
+/// from a handler of some connection (waiting there could wait for a handler that waits in turn).
 class TcpConnectionBase : public BaseSocket,
                           public virtual ITcpClientBase,
                           public virtual IClientSender,
@@ -37,8 +41,10 @@ class TcpConnectionBase : public BaseSocket,
   using IClientSender::Send;
   using IClientSender::SendAsync;
 
-  /// Sends of at least this many bytes bypass the delay sender's queue.
+  /// Sends of at least this many bytes bypass the delay sender's queue (after what it holds).
   static constexpr size_t kBigDataBoundary = 65536;
+  /// How long a local close waits for the delay sender to write what it holds.
+  static constexpr std::chrono::milliseconds kFlushTimeout{5000};
 
   ~TcpConnectionBase() override;
 
@@ -53,18 +59,23 @@ class TcpConnectionBase : public BaseSocket,
   std::chrono::steady_clock::time_point LastSendTime() const override { return Load(m_lastSent); }
   void Dispose() override { DisposableObject::Dispose(); }
 
-  // Senders. The framed sends go through the adapter, which hands each frame to DefaultSend.
+  // Senders. The framed sends go through the adapter, which hands each frame to DefaultSend. The
+  // Async twins copy their bytes and check what can be checked before they return (a missing
+  // adapter, NotConnectedException); then they send on the worker pool, one after another in the
+  // order of the calls.
   bool CanSend() const override { return m_canSend.load(); }
   /// ArgumentNullException (NullDataAdapter text) without an adapter.
   void Send(std::span<const uint8_t> buffer) override;
   Task<void> SendAsync(std::span<const uint8_t> buffer) override;
   /// The raw send below the adapter; NotConnectedException when not online. A send that a plugin
-  /// refuses is dropped quietly.
+  /// refuses is dropped quietly. With a delay sender, a send below kBigDataBoundary is queued (its
+  /// bytes copied) and a larger one is written after what is queued; plain and TLS alike.
   void DefaultSend(std::span<const uint8_t> buffer) override;
   Task<void> DefaultSendAsync(std::span<const uint8_t> buffer) override;
   /// Does nothing on a disposed connection. NotSupportedException when the adapter cannot frame
   /// request objects.
   void Send(IRequestInfo& requestInfo) override;
+  /// ArgumentNullException for null; a completed task on a disposed connection.
   Task<void> SendAsync(std::shared_ptr<IRequestInfo> requestInfo) override;
   /// One message of all segments in order.
   void Send(std::span<const std::span<const uint8_t>> transferBytes) override;
@@ -87,8 +98,14 @@ class TcpConnectionBase : public BaseSocket,
   int32_t Port() const override;
   Corvane::ReceiveType ReceiveType() const override { return m_receiveType.load(); }
   bool UseSsl() const override { return m_useSsl.load(); }
+  /// A delay sender first writes what it holds (waiting at most kFlushTimeout), and TLS sends its
+  /// close_notify.
   void Close(const std::string& msg) override;
-  /// Not available yet: NotSupportedException.
+  /// For ReceiveType None: the stream of the online connection, made on first use and kept until
+  /// the break, which disposes it. It reads on the caller's thread (decrypted over TLS; 0 once the
+  /// peer has ended the stream, which does not break the connection by itself) and writes as
+  /// DefaultSend does without the plugins. NotConnectedException when not online;
+  /// InvalidOperationException under ReceiveType Auto, whose loop reads the socket itself.
   std::shared_ptr<Stream> GetStream() override;
   void SetDataHandlingAdapter(std::shared_ptr<Corvane::DataHandlingAdapter> adapter) override;
 
@@ -119,6 +136,9 @@ class TcpConnectionBase : public BaseSocket,
 
   /// Installs the adapter: limits from the configuration, callbacks, OnLoaded.
   void SetAdapter(std::shared_ptr<Corvane::DataHandlingAdapter> adapter);
+  /// Waits until the delay sender, if any, has written what it holds, at most `timeout`; false
+  /// when bytes are left.
+  bool FlushSends(std::chrono::milliseconds timeout = kFlushTimeout);
   /// The adapter from the configuration's factory, or the pass-through one.
   void InstallConfiguredAdapter();
   void Dispose(bool disposing) override;
@@ -135,7 +155,8 @@ class TcpConnectionBase : public BaseSocket,
   /// Makes `connection` the live one: online, with a delay sender when configured, receiving
   /// unless ReceiveType is None. A peer's close is reported with `peerClosedText`.
   void GoOnline(std::shared_ptr<detail::TcpConnection> connection, const std::string& peerClosedText);
-  /// The break of `connection`, by the one call that ended it; nothing for an old connection.
+  /// The break of the ended `connection`: the first call for the live connection reports it,
+  /// later calls and calls for an old connection do nothing.
   void BreakOut(detail::TcpConnection& connection, const std::string& message, bool manual);
   std::shared_ptr<detail::TcpConnection> CurrentConnection() const;
 
@@ -157,8 +178,17 @@ class TcpConnectionBase : public BaseSocket,
   static void Touch(std::atomic<Clock::rep>& time) {
     time.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
   }
+  // What an asynchronous send checks at the call.
+  enum class SendCheck : uint8_t { Raw, Framed, Request };
+
   std::shared_ptr<DelaySender> MakeDelaySender(const std::shared_ptr<detail::TcpConnection>& connection);
+  Task<void> SendInOrder(SendCheck check, std::function<void(TcpConnectionBase&)> send);
+  /// Writes through the delay sender when there is one, else straight to the connection.
+  void WriteRaw(const std::shared_ptr<detail::TcpConnection>& connection,
+                const std::shared_ptr<DelaySender>& delaySender, std::span<const uint8_t> buffer);
   void HandleRaw(ByteBlock& block);
+  /// Dispose's end of the connection, and its wait for handlers still running elsewhere.
+  void EndForDispose();
   void HandlePacket(ByteBlock* block, IRequestInfo* request);
   std::shared_ptr<Corvane::DataHandlingAdapter> RequireAdapter() const;
 
@@ -166,8 +196,10 @@ class TcpConnectionBase : public BaseSocket,
   std::shared_ptr<CorvaneConfig> m_config;
   std::shared_ptr<Corvane::DataHandlingAdapter> m_adapter;
   std::shared_ptr<detail::TcpConnection> m_connection;
+  std::weak_ptr<detail::TcpConnection> m_lastConnection;  // also after the break, for Dispose's wait
   std::shared_ptr<ISocketHandle> m_mainSocket;
   std::shared_ptr<DelaySender> m_delaySender;
+  std::shared_ptr<Stream> m_stream;
   Corvane::Protocol m_protocol;
   std::string m_ip;
   int32_t m_port = -1;
@@ -183,6 +215,7 @@ class TcpConnectionBase : public BaseSocket,
   ReceivedDataHook m_receivedDataHook;
   DisconnectEvent m_disconnecting;
   DisconnectEvent m_disconnected;
+  const std::unique_ptr<detail::OrderedSends> m_asyncSends;
 };
 
 }  // namespace Corvane
