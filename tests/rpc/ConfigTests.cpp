@@ -93,6 +93,23 @@ TEST(CorvaneRpcConfigSetters, RefuseANullSelectorAndNeverStoreAHeartbeat) {
   EXPECT_THROW(SetHeartbeatFrequency(config, std::string("1s")), NotSupportedException);
 }
 
+TEST(CorvaneRpcVerifyToken, MatchesOnlyTheSameTextAndTakesAnAbsentTokenAsEmpty) {
+  struct Case {
+    std::optional<std::string> Presented;
+    std::string Required;
+    bool Matches;
+  };
+  const std::vector<Case> cases = {
+      {"pass", "pass", true},   {"pass", "Pass", false}, {"pass", "pass ", false},
+      {"pas", "pass", false},   {"", "pass", false},     {std::nullopt, "pass", false},
+      {std::nullopt, "", true}, {"", "", true},          {"pass", "", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(VerifyTokenMatches(c.Presented, c.Required), c.Matches)
+        << (c.Presented ? *c.Presented : "(absent)") << " against " << c.Required;
+  }
+}
+
 TEST(CorvaneRpcStatus, MapsEachChannelStatusToItsResultCode) {
   struct Case {
     ChannelStatus Status;

@@ -74,6 +74,16 @@ CorvaneConfig& SetRootPath(CorvaneConfig& config, std::string value) {
   return config;
 }
 
+bool VerifyTokenMatches(const std::optional<std::string>& presented, std::string_view required) {
+  const std::string_view given = presented ? std::string_view(*presented) : std::string_view();
+  if (given.size() != required.size()) return false;
+  unsigned char difference = 0;
+  for (size_t i = 0; i < given.size(); ++i) {
+    difference |= static_cast<unsigned char>(given[i] ^ required[i]);
+  }
+  return difference == 0;
+}
+
 namespace detail {
 
 void ThrowHeartbeatFrequencyNotHere() {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <corvane/buffers/packages/Metadata.h>
 #include <corvane/core/config/CorvaneConfig.h>
@@ -57,6 +58,11 @@ CorvaneConfig& SetVerifyTimeout(CorvaneConfig& config, std::chrono::milliseconds
 /// never writes a token to a log or into an error text.
 CorvaneConfig& SetVerifyToken(CorvaneConfig& config, std::string value);
 CorvaneConfig& SetRootPath(CorvaneConfig& config, std::string value);
+
+/// Whether a handshake's token is the one a service requires. The wire cannot tell an empty
+/// token from an absent one, so an absent token equals the empty one (and two absent tokens are
+/// equal). The time taken does not depend on where the texts differ.
+bool VerifyTokenMatches(const std::optional<std::string>& presented, std::string_view required);
 
 namespace detail {
 [[noreturn]] void ThrowHeartbeatFrequencyNotHere();

@@ -10,9 +10,10 @@
 namespace Corvane {
 
 /// A handshake, as a service weighs it ("OnHandshaking") and as either end reports it done
-/// ("OnHandshaked"). On a service, IsPermitOperation starts as the token check's answer and
-/// admits the client when a handler leaves it true; on refusal Message goes back to the client.
-/// A handler may admit a client whose token did not match, or refuse one whose token did.
+/// ("OnHandshaked"). IsPermitOperation is false at creation; before "OnHandshaking" a service
+/// sets it to the token check's answer, and the client is admitted when the handlers leave it
+/// true. On refusal Message goes back to the client. A handler may admit a client whose token did
+/// not match, or refuse one whose token did.
 ///
 /// Token and metadata are as received. An empty text and an absent one look alike on the wire,
 /// so a token may be absent. The token is a secret: handlers must not log it.
