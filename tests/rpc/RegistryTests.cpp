@@ -9,7 +9,7 @@
 #include <corvane/core/config/CorvaneConfig.h>
 #include <corvane/core/container/ContainerExtension.h>
 #include <corvane/rpc/RpcException.h>
-#include <corvane/rpc/registry/RpcConfigExtensions.h>
+#include <corvane/rpc/config/RpcConfigExtensions.h>
 #include <corvane/rpc/registry/ServerMethods.h>
 #include <corvane/rpc/servers/RpcServerFactory.h>
 

@@ -16,13 +16,14 @@
 
 #include <corvane/core/config/CorvaneConfig.h>
 #include <corvane/core/container/ContainerExtension.h>
-#include <corvane/core/logging/LoggerBase.h>
 #include <corvane/sockets/ClientNotFindException.h>
 #include <corvane/sockets/NotConnectedException.h>
 
+#include "../core/CountingLogger.h"
 #include "FakeConnection.h"
 
 using namespace Corvane;
+using Corvane::Testing::CountingLogger;
 using SocketTestSupport::FakeTcpClient;
 
 namespace PluginTests {
@@ -174,17 +175,6 @@ class RecordingPlugin : public TcpPluginBase<TClient> {
 
   mutable std::mutex m_mutex;
   std::vector<std::string> m_calls;
-};
-
-class CountingLogger : public LoggerBase {
- public:
-  std::atomic<int> Errors{0};
-
- protected:
-  void WriteLog(LogType logType, const void* /*source*/, const std::string& /*message*/,
-                const std::exception_ptr& /*exception*/) override {
-    if (logType == LogType::Error) ++Errors;
-  }
 };
 
 struct PluginHost {

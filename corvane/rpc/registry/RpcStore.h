@@ -26,7 +26,7 @@ namespace Corvane {
 
 /// The method registry: which server types a process offers over RPC, their methods, and the
 /// parsers (protocol front ends) that offer them. Shared by every transport of a configuration
-/// through the "RpcStore" key (RpcConfigExtensions.h); the typed registration helpers are in
+/// through the "RpcStore" key (rpc/config/RpcConfigExtensions.h); the typed registration helpers are in
 /// RpcStoreExtensions.h.
 ///
 /// Ownership: the store holds its container strongly; the container holds the store weakly, and

@@ -1,4 +1,4 @@
-#include <corvane/rpc/registry/RpcConfigExtensions.h>
+#include <corvane/rpc/config/RpcConfigExtensions.h>
 
 namespace Corvane {
 

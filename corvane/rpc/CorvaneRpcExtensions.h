@@ -1,0 +1,25 @@
+#pragma once
+// Small operations that every CorvaneRpc transport and user shares.
+
+#include <memory>
+
+#include <corvane/core/results/ResultCode.h>
+#include <corvane/rpc/channels/ChannelStatus.h>
+
+namespace Corvane {
+
+class CorvaneConfig;
+class FixedHeaderPackageAdapter;
+
+/// A new adapter with the framing of CorvaneRpc on TCP: a 4-byte little-endian length before each
+/// message. A partial frame waits for its rest however long the pause (a pause of a second inside
+/// a frame is common on wireless links), unless `config` sets "CacheTimeoutEnable"; the other
+/// adapter keys of `config` are applied when the connection installs the adapter. `config` may
+/// be null.
+std::shared_ptr<FixedHeaderPackageAdapter> NewCorvaneRpcAdapter(const CorvaneConfig* config);
+
+/// The outcome of a transfer whose channel ended with `status`: Completed is Success, Cancel is
+/// Canceled, Overtime is Overtime, Default (still open) is Default, every other value Error.
+ResultCode ToResultCode(ChannelStatus status);
+
+}  // namespace Corvane
