@@ -1,6 +1,7 @@
 #include <corvane/buffers/serialization/SerializeConvert.h>
 
 #include <corvane/buffers/serialization/JsonFormatter.h>
+#include <corvane/buffers/serialization/fastjson/JsonFastConverter.h>
 
 #include <atomic>
 #include <fstream>
@@ -64,10 +65,6 @@ std::shared_ptr<const JsonBridge::Pair> JsonLibrary() {
   return JsonBridge::Instance().Bound();
 }
 
-[[noreturn]] void NoBuiltInCodec() {
-  throw NotSupportedException("内置JSON编解码器不可用，请绑定JSON库。");
-}
-
 }  // namespace
 
 std::vector<uint8_t> SerializeConvert::FastBinarySerialize(const TypeInfo& type, const void* value) {
@@ -80,12 +77,12 @@ std::vector<uint8_t> SerializeConvert::FastBinarySerialize(const TypeInfo& type,
 
 std::string SerializeConvert::ToJson(const TypeInfo& type, const void* value) {
   if (auto library = JsonLibrary()) return library->serialize(type, value);
-  NoBuiltInCodec();
+  return JsonFastConverter::JsonTo(type, value);
 }
 
 void SerializeConvert::FromJson(std::string_view json, const TypeInfo& type, void* target) {
   if (auto library = JsonLibrary()) return library->deserialize(json, type, target);
-  NoBuiltInCodec();
+  JsonFastConverter::JsonFrom(json, type, target);
 }
 
 Value SerializeConvert::FromJson(std::string_view json, const TypeInfo& type) {
