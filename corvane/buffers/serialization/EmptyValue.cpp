@@ -36,4 +36,16 @@ void SetEmpty(const TypeInfo& type, void* target) {
   }
 }
 
+bool IsNullObject(const TypeInfo& type, const void* value) {
+  switch (type.Kind()) {
+    case TypeKind::Optional:
+    case TypeKind::Pointer:
+      return !type.Optional()->HasValue(value);
+    case TypeKind::Object:
+      return static_cast<const Value*>(value)->IsNull();
+    default:
+      return false;
+  }
+}
+
 }  // namespace Corvane

@@ -9,4 +9,7 @@ namespace Corvane {
 /// anything else their default value.
 void SetEmpty(const TypeInfo& type, void* target);
 
+/// Whether a value of `type` is null: an empty optional, pointer or box.
+bool IsNullObject(const TypeInfo& type, const void* value);
+
 }  // namespace Corvane

@@ -264,4 +264,13 @@ char16_t ParseChar(std::string_view text) {
   throw FormatException(kBadChar);
 }
 
+std::string EnumName(const TypeInfo& type, const void* value) {
+  int64_t number = type.ToInt64(value);
+  for (const auto& member : type.EnumMembers()) {
+    if (member.Value == number) return member.Name;
+  }
+  if (type.ElementType()->Kind() == TypeKind::UInt64) return std::to_string(static_cast<uint64_t>(number));
+  return std::to_string(number);
+}
+
 }  // namespace Corvane::JsonScalars

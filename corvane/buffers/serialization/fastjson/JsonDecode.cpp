@@ -3,6 +3,7 @@
 #include <limits>
 #include <optional>
 
+#include <corvane/buffers/Utf8.h>
 #include <corvane/buffers/serialization/JsonScalars.h>
 #include <corvane/buffers/serialization/JsonWalk.h>
 #include <corvane/buffers/serialization/fastjson/JsonFastCodec.h>
@@ -45,24 +46,6 @@ std::string_view Characters(std::string_view text, size_t count) {
     while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
   }
   return text.substr(0, at);
-}
-
-void AppendCodePoint(uint32_t point, std::string& out) {
-  if (point < 0x80) {
-    out += static_cast<char>(point);
-  } else if (point < 0x800) {
-    out += static_cast<char>(0xC0 | (point >> 6));
-    out += static_cast<char>(0x80 | (point & 0x3F));
-  } else if (point < 0x10000) {
-    out += static_cast<char>(0xE0 | (point >> 12));
-    out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (point & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (point >> 18));
-    out += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (point & 0x3F));
-  }
 }
 
 constexpr uint32_t kReplacement = 0xFFFD;
@@ -172,7 +155,7 @@ std::string JsonDecode::GetString(size_t& index) {
   ++index;                   // the opening quote
   uint32_t pendingHigh = 0;  // a high surrogate waiting for its low half
   auto flushHigh = [&] {
-    if (pendingHigh != 0) AppendCodePoint(kReplacement, m_scratch);
+    if (pendingHigh != 0) Utf8::Append(kReplacement, m_scratch);
     pendingHigh = 0;
   };
   while (index < m_text.size()) {
@@ -199,14 +182,14 @@ std::string JsonDecode::GetString(size_t& index) {
       if (hex) {
         index += kHexDigits;
         if (pendingHigh != 0 && IsLowSurrogate(unit)) {
-          AppendCodePoint(0x10000 + ((pendingHigh - 0xD800) << 10) + (unit - 0xDC00), m_scratch);
+          Utf8::Append(0x10000 + ((pendingHigh - 0xD800) << 10) + (unit - 0xDC00), m_scratch);
           pendingHigh = 0;
         } else {
           flushHigh();
           if (IsHighSurrogate(unit)) {
             pendingHigh = unit;
           } else {
-            AppendCodePoint(IsLowSurrogate(unit) ? kReplacement : unit, m_scratch);
+            Utf8::Append(IsLowSurrogate(unit) ? kReplacement : unit, m_scratch);
           }
         }
         continue;

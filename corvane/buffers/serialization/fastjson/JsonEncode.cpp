@@ -88,15 +88,6 @@ void AppendFloat(F value, std::string& out) {
   out.append(text, end);
 }
 
-std::string EnumText(const TypeInfo& type, const void* value) {
-  int64_t number = type.ToInt64(value);
-  for (const auto& member : type.EnumMembers()) {
-    if (member.Value == number) return member.Name;
-  }
-  if (type.ElementType()->Kind() == TypeKind::UInt64) return std::to_string(static_cast<uint64_t>(number));
-  return std::to_string(number);
-}
-
 class Encoder {
  public:
   Encoder(std::string& out, std::string_view timeFormat) : m_out(out), m_timeFormat(timeFormat) {}
@@ -248,7 +239,7 @@ class Encoder {
       case TypeKind::Bool:
         return *static_cast<const bool*>(key) ? "True" : "False";
       case TypeKind::Enum:
-        return EnumText(type, key);
+        return JsonScalars::EnumName(type, key);
       case TypeKind::DateTime:
         return DateTimeFormat::Format(*static_cast<const DateTime*>(key), m_timeFormat);
       case TypeKind::TimeSpan:
