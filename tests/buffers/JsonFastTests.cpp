@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/ExceptionSupport.h"
+
 #include <cmath>
 #include <map>
 
@@ -98,15 +100,6 @@ struct Chain {
 
 // 2024-03-05 07:08:09.
 constexpr int64_t kSampleTicks = DateTime::kUnixEpochTicks + 1709622489LL * 10'000'000;
-
-std::string MessageOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "(no exception)";
-}
 
 }  // namespace
 
@@ -250,10 +243,13 @@ TEST(JsonFast, MalformedTextFailsWithItsMessage) {
       {R"({"a":1,"a":2})", "Json中含有重复的键“a”"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(MessageOf([&] { JsonFastConverter::JsonFrom<Value>(c.json); }), c.message) << c.json;
+    EXPECT_EQ(Testing::MessageOf<CorvaneException>([&] { JsonFastConverter::JsonFrom<Value>(c.json); }),
+              c.message)
+        << c.json;
   }
   EXPECT_THROW(JsonFastConverter::JsonFrom<Value>(std::string_view()), NullReferenceException);
-  EXPECT_EQ(MessageOf([] { JsonFastConverter::JsonFrom<std::map<std::string, int32_t>>("[1,2]"); }),
+  EXPECT_EQ(Testing::MessageOf<CorvaneException>(
+                [] { JsonFastConverter::JsonFrom<std::map<std::string, int32_t>>("[1,2]"); }),
             "类型应该为集合或数组或dynamic");
   EXPECT_THROW(JsonFastConverter::JsonFrom<Sample>(R"({"A":3000000000})"), OverflowException);
   EXPECT_THROW(JsonFastConverter::JsonFrom<Sample>(R"({"A":[1]})"), InvalidCastException);

@@ -36,6 +36,24 @@ void SetEmpty(const TypeInfo& type, void* target) {
   }
 }
 
+std::pair<const TypeInfo*, const void*> HeldValue(const TypeInfo& type, const void* value) {
+  switch (type.Kind()) {
+    case TypeKind::Optional:
+    case TypeKind::Pointer: {
+      const void* held = type.Optional()->Get(value);
+      if (held == nullptr) return {nullptr, nullptr};
+      return HeldValue(*type.ElementType(), held);
+    }
+    case TypeKind::Object: {
+      const auto& boxed = *static_cast<const Value*>(value);
+      if (boxed.IsNull()) return {nullptr, nullptr};
+      return HeldValue(*boxed.Type(), boxed.Data());
+    }
+    default:
+      return {&type, value};
+  }
+}
+
 bool IsNullObject(const TypeInfo& type, const void* value) {
   switch (type.Kind()) {
     case TypeKind::Optional:

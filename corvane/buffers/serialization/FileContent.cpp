@@ -72,19 +72,24 @@ void ReplaceFileContent(const std::filesystem::path& path, std::string_view cont
   }
 }
 
-std::string ReadFileText(const std::filesystem::path& path) {
+std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in)
     throw std::filesystem::filesystem_error("找不到文件", path,
                                             std::make_error_code(std::errc::no_such_file_or_directory));
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad())
     throw std::filesystem::filesystem_error("无法读取文件", path, std::make_error_code(std::errc::io_error));
-  std::string_view view = text;
-  if (view.starts_with(kUtf8Mark)) return text.substr(kUtf8Mark.size());
+  return bytes;
+}
+
+std::string ReadFileText(const std::filesystem::path& path) {
+  std::vector<uint8_t> bytes = ReadFileBytes(path);
+  std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (view.starts_with(kUtf8Mark)) return std::string(view.substr(kUtf8Mark.size()));
   if (view.starts_with(kUtf16LittleMark)) return FromUtf16(view.substr(2), false);
   if (view.starts_with(kUtf16BigMark)) return FromUtf16(view.substr(2), true);
-  return text;
+  return std::string(view);
 }
 
 }  // namespace Corvane

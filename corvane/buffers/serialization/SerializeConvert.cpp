@@ -105,6 +105,16 @@ bool SerializeConvert::LoadJsonLibrary(JsonSerializeFunc serialize, JsonDeserial
   return JsonBridge::Instance().Bind(std::move(serialize), std::move(deserialize));
 }
 
+void SerializeConvert::BinaryDeserialize(Stream& stream, const TypeInfo& type, void* target,
+                                         const BinaryBinder& binder) {
+  int64_t start = stream.CanSeek() ? stream.Position() : 0;
+  std::vector<uint8_t> rest;
+  uint8_t chunk[4096];
+  while (int32_t read = stream.Read(std::span<uint8_t>(chunk))) rest.insert(rest.end(), chunk, chunk + read);
+  size_t consumed = SystemBinaryFormatter::Deserialize(rest, type, target, binder);
+  if (stream.CanSeek()) stream.SetPosition(start + static_cast<int64_t>(consumed));
+}
+
 std::vector<uint8_t> SerializeConvert::XmlSerializeToBytes(const TypeInfo& type, const void* value) {
   std::string text = XmlFormatter::Serialize(type, value);
   return std::vector<uint8_t>(text.begin(), text.end());
@@ -135,7 +145,7 @@ std::vector<uint8_t> SerializeObject(const TypeInfo& type, const void* value,
     case SerializationType::Xml:
       return SerializeConvert::XmlSerializeToBytes(type, value);
     case SerializationType::SystemBinary:
-      throw NotSupportedException("该序列化类型尚不可用。");
+      return SerializeConvert::BinarySerialize(type, value);
   }
   throw CorvaneException(kUndefinedType);
 }
@@ -151,7 +161,7 @@ void DeserializeObject(std::span<const uint8_t> data, const TypeInfo& type, void
     case SerializationType::Xml:
       return SerializeConvert::XmlDeserializeFromBytes(data, type, target);
     case SerializationType::SystemBinary:
-      throw NotSupportedException("该序列化类型尚不可用。");
+      return SerializeConvert::BinaryDeserialize(data, type, target);
   }
   throw CorvaneException(kUndefinedType);
 }

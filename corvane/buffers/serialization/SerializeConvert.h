@@ -19,7 +19,9 @@
 #include <corvane/buffers/serialization/FastBinaryFormatter.h>
 #include <corvane/buffers/serialization/FileContent.h>
 #include <corvane/buffers/serialization/SerializationType.h>
+#include <corvane/buffers/serialization/SystemBinaryFormatter.h>
 #include <corvane/buffers/serialization/XmlFormatter.h>
+#include <corvane/core/Stream.h>
 #include <corvane/core/TypeBuilder.h>
 #include <corvane/core/WorkerPool.h>
 
@@ -113,6 +115,71 @@ class SerializeConvert {
   template <class T>
   static Task<T> JsonDeserializeFromStringAsync(std::string json) {
     return FromJsonAsync<T>(std::move(json));
+  }
+
+  // System binary (SystemBinaryFormatter.h gives the subset). Reading builds only the requested
+  // type; a binder may let it take records of other names for that type.
+  using BinaryBinder = SystemBinaryFormatter::Binder;
+  static std::vector<uint8_t> BinarySerialize(const TypeInfo& type, const void* value) {
+    return SystemBinaryFormatter::Serialize(type, value);
+  }
+  template <class T>
+  static std::vector<uint8_t> BinarySerialize(const T& value) {
+    return SystemBinaryFormatter::Serialize(value);
+  }
+  /// Writes the stream at `stream`'s position; the stream stays open.
+  template <class T>
+  static void BinarySerialize(Stream& stream, const T& value) {
+    std::vector<uint8_t> bytes = BinarySerialize(value);
+    stream.Write(std::span<const uint8_t>(bytes));
+  }
+  template <class T>
+  static void BinarySerializeToFile(const T& value, const std::filesystem::path& path) {
+    std::vector<uint8_t> bytes = BinarySerialize(value);
+    ReplaceFileContent(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  }
+  static void BinaryDeserialize(std::span<const uint8_t> data, const TypeInfo& type, void* target,
+                                const BinaryBinder& binder = {}) {
+    SystemBinaryFormatter::Deserialize(data, type, target, binder);
+  }
+  static Value BinaryDeserialize(std::span<const uint8_t> data, const TypeInfo& type,
+                                 const BinaryBinder& binder = {}) {
+    return SystemBinaryFormatter::Deserialize(data, type, binder);
+  }
+  template <class T>
+  static T BinaryDeserialize(std::span<const uint8_t> data, const BinaryBinder& binder = {}) {
+    return SystemBinaryFormatter::Deserialize<T>(data, binder);
+  }
+  /// Reads one stream from `stream`'s position; a stream that can seek is left just after it.
+  static void BinaryDeserialize(Stream& stream, const TypeInfo& type, void* target,
+                                const BinaryBinder& binder = {});
+  template <class T>
+  static T BinaryDeserialize(Stream& stream, const BinaryBinder& binder = {}) {
+    T value{};
+    BinaryDeserialize(stream, TypeOf<T>(), &value, binder);
+    return value;
+  }
+  template <class T>
+  static T BinaryDeserializeFromFile(const std::filesystem::path& path) {
+    return BinaryDeserialize<T>(std::span<const uint8_t>(ReadFileBytes(path)));
+  }
+
+  template <class T>
+  static Task<void> BinarySerializeAsync(Stream& stream, T value) {
+    return RunOnPool([&stream, value = std::move(value)] { BinarySerialize(stream, value); });
+  }
+  template <class T>
+  static Task<void> BinarySerializeToFileAsync(T value, std::filesystem::path path) {
+    return RunOnPool(
+        [value = std::move(value), path = std::move(path)] { BinarySerializeToFile(value, path); });
+  }
+  template <class T>
+  static Task<T> BinaryDeserializeAsync(Stream& stream, BinaryBinder binder = {}) {
+    return RunOnPool([&stream, binder = std::move(binder)] { return BinaryDeserialize<T>(stream, binder); });
+  }
+  template <class T>
+  static Task<T> BinaryDeserializeFromFileAsync(std::filesystem::path path) {
+    return RunOnPool([path = std::move(path)] { return BinaryDeserializeFromFile<T>(path); });
   }
 
   // XML (XmlFormatter.h gives the mapping). A null value fails with ArgumentNullException "obj".

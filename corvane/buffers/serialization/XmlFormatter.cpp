@@ -471,25 +471,6 @@ class Reader {
   }
 };
 
-// The type the value holds at run time, and where; null for a null value.
-std::pair<const TypeInfo*, const void*> Runtime(const TypeInfo& type, const void* value) {
-  switch (type.Kind()) {
-    case TypeKind::Optional:
-    case TypeKind::Pointer: {
-      const void* held = type.Optional()->Get(value);
-      if (held == nullptr) return {nullptr, nullptr};
-      return Runtime(*type.ElementType(), held);
-    }
-    case TypeKind::Object: {
-      const auto& boxed = *static_cast<const Value*>(value);
-      if (boxed.IsNull()) return {nullptr, nullptr};
-      return Runtime(*boxed.Type(), boxed.Data());
-    }
-    default:
-      return {&type, value};
-  }
-}
-
 }  // namespace
 
 std::string XmlFormatter::ElementName(const TypeInfo& type) {
@@ -517,7 +498,7 @@ std::string XmlFormatter::ElementName(const TypeInfo& type) {
 }
 
 std::string XmlFormatter::Serialize(const TypeInfo& type, const void* value) {
-  auto [runtime, held] = Runtime(type, value);
+  auto [runtime, held] = HeldValue(type, value);
   if (runtime == nullptr) throw ArgumentNullException("obj");
   pugi::xml_document document;
   pugi::xml_node declaration = document.append_child(pugi::node_declaration);
