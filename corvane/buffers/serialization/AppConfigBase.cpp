@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include <corvane/buffers/serialization/EmptyValue.h>
 #include <corvane/buffers/serialization/FileContent.h>
 #include <corvane/buffers/serialization/JsonWalk.h>
 #include <corvane/buffers/serialization/SerializeConvert.h>
@@ -11,16 +12,6 @@ namespace Corvane::detail {
 namespace {
 
 constexpr const char* kNoSettings = "配置文件中没有设置。";
-
-// The members Load copies: every field, and the properties it can both read and write.
-std::vector<const MemberInfo*> CopiedMembers(const TypeInfo& type) {
-  std::vector<const MemberInfo*> members;
-  for (const auto& field : type.Fields()) members.push_back(&field);
-  for (const auto& property : type.Properties()) {
-    if (property.CanRead() && property.CanWrite()) members.push_back(&property);
-  }
-  return members;
-}
 
 std::vector<Value> Read(const std::vector<const MemberInfo*>& members, const void* instance) {
   std::vector<Value> values;
@@ -66,7 +57,7 @@ bool LoadSettings(const std::filesystem::path& path, const TypeInfo& type, void*
     SerializeConvert::FromJson(ReadFileText(path), pointerType, fresh);
     const void* loaded = pointerType.Optional()->Get(fresh);
     if (loaded == nullptr) throw FormatException(kNoSettings);
-    std::vector<const MemberInfo*> members = CopiedMembers(type);
+    std::vector<const MemberInfo*> members = ReadWriteMembers(type);
     std::vector<Value> values = Read(members, loaded);
     std::vector<Value> previous = Read(members, settings);
     try {

@@ -54,6 +54,15 @@ std::pair<const TypeInfo*, const void*> HeldValue(const TypeInfo& type, const vo
   }
 }
 
+std::vector<const MemberInfo*> ReadWriteMembers(const TypeInfo& type) {
+  std::vector<const MemberInfo*> members;
+  for (const auto& field : type.Fields()) members.push_back(&field);
+  for (const auto& property : type.Properties()) {
+    if (property.CanRead() && property.CanWrite()) members.push_back(&property);
+  }
+  return members;
+}
+
 bool IsNullObject(const TypeInfo& type, const void* value) {
   switch (type.Kind()) {
     case TypeKind::Optional:

@@ -45,16 +45,6 @@ struct Slot {
   int32_t libraryId = 0;
 };
 
-// The fields, then the properties with getter and setter.
-std::vector<const MemberInfo*> MembersOf(const TypeInfo& type) {
-  std::vector<const MemberInfo*> members;
-  for (const auto& field : type.Fields()) members.push_back(&field);
-  for (const auto& property : type.Properties()) {
-    if (property.CanRead() && property.CanWrite()) members.push_back(&property);
-  }
-  return members;
-}
-
 class Writer {
  public:
   std::vector<uint8_t> Stream(const TypeInfo& type, const void* value) {
@@ -341,7 +331,7 @@ class Writer {
   void Class(const TypeInfo& type, const void* value, int depth, int32_t id) {
     if (depth > SystemBinaryFormatter::kMaxDepth) throw FormatException(kTooDeep);
     if (type.Kind() == TypeKind::Enum) return EnumRecord(type, value, id);
-    std::vector<const MemberInfo*> members = MembersOf(type);
+    std::vector<const MemberInfo*> members = ReadWriteMembers(type);
     auto known = m_classes.find(&type);
     if (known != m_classes.end()) {
       Byte(RecordType::ClassWithId);
