@@ -46,6 +46,10 @@ class SerializeConvert {
     return FastBinarySerialize(TypeOf<T>(), &value);
   }
   template <class T>
+  static Task<void> FastBinarySerializeAsync(ByteBlock& block, T value) {
+    return RunOnPool([&block, value = std::move(value)] { FastBinarySerialize(block, value); });
+  }
+  template <class T>
   static T FastBinaryDeserialize(std::span<const uint8_t> data, int64_t offset = 0) {
     return FastBinaryFormatter::Deserialize<T>(data, offset);
   }
@@ -102,6 +106,9 @@ class SerializeConvert {
   template <class T>
   static Task<T> FromJsonAsync(std::string json) {
     return RunOnPool([json = std::move(json)] { return FromJson<T>(json); });
+  }
+  static Task<Value> FromJsonAsync(std::string json, const TypeInfo& type) {
+    return RunOnPool([json = std::move(json), &type] { return FromJson(json, type); });
   }
   template <class T>
   static Task<void> JsonSerializeToFileAsync(T value, std::filesystem::path path) {
@@ -238,6 +245,11 @@ class SerializeConvert {
   /// Binds the JSON library's two operations; returns whether both are set. Binding an empty pair
   /// unbinds the library, and JSON then goes through the built-in codec.
   static bool LoadJsonLibrary(JsonSerializeFunc serialize, JsonDeserializeFunc deserialize);
+  static Task<bool> LoadJsonLibraryAsync(JsonSerializeFunc serialize, JsonDeserializeFunc deserialize) {
+    return RunOnPool([serialize = std::move(serialize), deserialize = std::move(deserialize)]() mutable {
+      return LoadJsonLibrary(std::move(serialize), std::move(deserialize));
+    });
+  }
 };
 
 namespace detail {
