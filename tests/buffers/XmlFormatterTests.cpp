@@ -264,6 +264,11 @@ TEST(Xml, FrontDoorFramesBlocksAndReplacesFilesWhole) {
   EXPECT_EQ(
       SerializeConvert::XmlDeserializeFromBytes<Spot>(SerializeConvert::XmlSerializeToBytes(Spot{5, 6})).Y,
       6);
+  // Nothing in the frame names its serializer: read with another one, it fails there.
+  ByteBlock json(256);
+  WriteObject(json, Spot{1, 2}, SerializationType::Json);
+  json.SeekToStart();
+  EXPECT_THROW(ReadObject<Spot>(json, SerializationType::Xml), FormatException);
 
   auto path = TempFile("spot.xml");
   std::ofstream(path) << std::string(4000, 'x');
