@@ -9,6 +9,7 @@
 #include <corvane/buffers/BlockCore.h>
 #include <corvane/buffers/ByteCodec.h>
 #include <corvane/core/Stream.h>
+#include <corvane/core/WorkerPool.h>
 
 namespace Corvane {
 
@@ -114,6 +115,125 @@ class ByteBlock : public Stream, public ByteCodec<ByteBlock>, private detail::Bl
     auto package = std::make_shared<TPackage>();
     package->Unpackage(*this);
     return package;
+  }
+
+  // Asynchronous twins: each runs its operation on the worker pool and completes with its result
+  // (the block for writes and seeks). The block must be left alone until the task completes.
+  template <class T>
+  Task<ByteBlock*> WriteAsync(T value) {
+    return RunOnPool([this, value = std::move(value)] { return &Write(value); });
+  }
+  template <class T>
+  Task<ByteBlock*> WriteAsync(T value, Order bigEndian) {
+    return RunOnPool([this, value, bigEndian] { return &Write(value, bigEndian); });
+  }
+  Task<ByteBlock*> WriteStringAsync(std::string value) {
+    return RunOnPool([this, value = std::move(value)] { return &WriteString(value); });
+  }
+  template <class T>
+  Task<ByteBlock*> WriteIsNullAsync(T value) {
+    return RunOnPool([this, value = std::move(value)] { return &WriteIsNull(value); });
+  }
+  Task<ByteBlock*> WriteNullAsync() {
+    return RunOnPool([this] { return &WriteNull(); });
+  }
+  Task<ByteBlock*> WriteNotNullAsync() {
+    return RunOnPool([this] { return &WriteNotNull(); });
+  }
+  template <class TPackage>
+  Task<ByteBlock*> WritePackageAsync(std::shared_ptr<const TPackage> package) {
+    return RunOnPool([this, package = std::move(package)] { return &WritePackage(package.get()); });
+  }
+  template <class TPackage>
+  Task<std::shared_ptr<TPackage>> ReadPackageAsync() {
+    return RunOnPool([this] { return ReadPackage<TPackage>(); });
+  }
+  Task<int32_t> ReadByteAsync() {
+    return RunOnPool([this] { return ReadByte(); });
+  }
+  Task<bool> ReadBooleanAsync() {
+    return RunOnPool([this] { return ReadBoolean(); });
+  }
+  Task<int16_t> ReadInt16Async(Order bigEndian = {}) {
+    return RunOnPool([this, bigEndian] { return ReadInt16(bigEndian); });
+  }
+  Task<uint16_t> ReadUInt16Async(Order bigEndian = {}) {
+    return RunOnPool([this, bigEndian] { return ReadUInt16(bigEndian); });
+  }
+  Task<char16_t> ReadCharAsync(Order bigEndian = {}) {
+    return RunOnPool([this, bigEndian] { return ReadChar(bigEndian); });
+  }
+  Task<int32_t> ReadInt32Async(Order bigEndian = {}) {
+    return RunOnPool([this, bigEndian] { return ReadInt32(bigEndian); });
+  }
+  Task<uint32_t> ReadUInt32Async(Order bigEndian = {}) {
+    return RunOnPool([this, bigEndian] { return ReadUInt32(bigEndian); });
+  }
+  Task<float> ReadFloatAsync(Order bigEndian = {}) {
+    return RunOnPool([this, bigEndian] { return ReadFloat(bigEndian); });
+  }
+  Task<int64_t> ReadInt64Async(Order bigEndian = {}) {
+    return RunOnPool([this, bigEndian] { return ReadInt64(bigEndian); });
+  }
+  Task<uint64_t> ReadUInt64Async(Order bigEndian = {}) {
+    return RunOnPool([this, bigEndian] { return ReadUInt64(bigEndian); });
+  }
+  Task<double> ReadDoubleAsync(Order bigEndian = {}) {
+    return RunOnPool([this, bigEndian] { return ReadDouble(bigEndian); });
+  }
+  Task<DateTime> ReadDateTimeAsync() {
+    return RunOnPool([this] { return ReadDateTime(); });
+  }
+  Task<TimeSpan> ReadTimeSpanAsync() {
+    return RunOnPool([this] { return ReadTimeSpan(); });
+  }
+  Task<std::optional<std::string>> ReadStringAsync() {
+    return RunOnPool([this] { return ReadString(); });
+  }
+  Task<bool> ReadIsNullAsync() {
+    return RunOnPool([this] { return ReadIsNull(); });
+  }
+  Task<int64_t> SeekAsync(int64_t offset, SeekOrigin origin) {
+    return RunOnPool([this, offset, origin] { return Seek(offset, origin); });
+  }
+  Task<ByteBlock*> SeekAsync(int32_t position) {
+    return RunOnPool([this, position] { return &Seek(position); });
+  }
+  Task<ByteBlock*> SeekToStartAsync() {
+    return RunOnPool([this] { return &SeekToStart(); });
+  }
+  Task<ByteBlock*> SeekToEndAsync() {
+    return RunOnPool([this] { return &SeekToEnd(); });
+  }
+  Task<void> SetLengthAsync(int64_t length) {
+    return RunOnPool([this, length] { SetLength(length); });
+  }
+  Task<void> SetCapacityAsync(int32_t size, bool retainedData = false) {
+    return RunOnPool([this, size, retainedData] { SetCapacity(size, retainedData); });
+  }
+  Task<void> ResetAsync() {
+    return RunOnPool([this] { Reset(); });
+  }
+  Task<void> ClearAsync() {
+    return RunOnPool([this] { Clear(); });
+  }
+  Task<std::string> ToStringAsync() {
+    return RunOnPool([this] { return ToString(); });
+  }
+  Task<std::string> ToStringAsync(int32_t offset) {
+    return RunOnPool([this, offset] { return ToString(offset); });
+  }
+  Task<std::string> ToStringAsync(int32_t offset, int32_t length) {
+    return RunOnPool([this, offset, length] { return ToString(offset, length); });
+  }
+  Task<void> SetHoldingAsync(bool holding) {
+    return RunOnPool([this, holding] { SetHolding(holding); });
+  }
+  Task<void> AbsoluteDisposeAsync() {
+    return RunOnPool([this] { AbsoluteDispose(); });
+  }
+  Task<void> DisposeAsync(BytePool& pool) {
+    return RunOnPool([this, &pool] { Dispose(pool); });
   }
 
   // Used by ByteCodec.

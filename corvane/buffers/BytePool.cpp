@@ -1,5 +1,8 @@
 #include <corvane/buffers/BytePool.h>
 
+#include <corvane/buffers/ByteBlock.h>
+#include <corvane/buffers/ValueByteBlock.h>
+
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -177,6 +180,18 @@ int32_t BytePool::MaxBlockSize() const {
 int32_t BytePool::MinBlockSize() const {
   std::lock_guard lock(m_state->mutex);
   return m_state->minBlockSize;
+}
+
+std::unique_ptr<ByteBlock> BytePool::GetByteBlock(int32_t byteSize, bool equalSize) {
+  return std::make_unique<ByteBlock>(byteSize, equalSize);
+}
+
+ValueByteBlock BytePool::GetValueByteBlock(int32_t byteSize, bool equalSize) {
+  return ValueByteBlock(byteSize, equalSize);
+}
+
+Task<std::unique_ptr<ByteBlock>> BytePool::GetByteBlockAsync(int32_t byteSize, bool equalSize) {
+  return RunOnPool([byteSize, equalSize] { return GetByteBlock(byteSize, equalSize); });
 }
 
 Task<bool> BytePool::AddSizeKeyAsync(int32_t byteSize) {

@@ -10,6 +10,9 @@
 
 namespace Corvane {
 
+class ByteBlock;
+class ValueByteBlock;
+
 /// A byte array taken from or given back to the pool; the vector's size is the array's length.
 using ByteArray = std::vector<uint8_t>;
 
@@ -41,6 +44,11 @@ class BytePool {
   /// Offers an array back; the pool keeps it or drops it, and never fails.
   void Recycle(ByteArray&& bytes);
 
+  /// A new block of `byteSize` bytes, as the ByteBlock constructor makes it: its array comes from
+  /// Default() whichever pool is asked.
+  static std::unique_ptr<ByteBlock> GetByteBlock(int32_t byteSize, bool equalSize = false);
+  static ValueByteBlock GetValueByteBlock(int32_t byteSize, bool equalSize = false);
+
   bool AddSizeKey(int32_t byteSize);
   bool RemoveSizeKey(int32_t byteSize);
   bool ContainsSizeKey(int32_t byteSize) const;
@@ -62,6 +70,7 @@ class BytePool {
   int32_t MaxBlockSize() const;
   int32_t MinBlockSize() const;
 
+  static Task<std::unique_ptr<ByteBlock>> GetByteBlockAsync(int32_t byteSize, bool equalSize = false);
   Task<bool> AddSizeKeyAsync(int32_t byteSize);
   Task<void> ClearAsync();
   Task<bool> ContainsSizeKeyAsync(int32_t byteSize);

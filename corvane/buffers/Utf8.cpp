@@ -78,4 +78,35 @@ std::string Decode(std::string_view text) {
   return decoded;
 }
 
+void Append(uint32_t codePoint, std::string& out) {
+  if ((codePoint >= 0xD800 && codePoint <= 0xDFFF) || codePoint > 0x10FFFF) {
+    out += kReplacement;
+  } else if (codePoint < 0x80) {
+    out += static_cast<char>(codePoint);
+  } else if (codePoint < 0x800) {
+    out += static_cast<char>(0xC0 | (codePoint >> 6));
+    out += static_cast<char>(0x80 | (codePoint & 0x3F));
+  } else if (codePoint < 0x10000) {
+    out += static_cast<char>(0xE0 | (codePoint >> 12));
+    out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (codePoint & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (codePoint >> 18));
+    out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (codePoint & 0x3F));
+  }
+}
+
+std::optional<uint32_t> Next(std::string_view text, size_t& at) {
+  if (at >= text.size()) return std::nullopt;
+  size_t length = SequenceLength(text, at);
+  if (length == 0) return std::nullopt;
+  constexpr uint8_t kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  uint32_t point = static_cast<uint8_t>(text[at]) & kLeadBits[length];
+  for (size_t i = 1; i < length; ++i) point = (point << 6) | (static_cast<uint8_t>(text[at + i]) & 0x3F);
+  at += length;
+  return point;
+}
+
 }  // namespace Corvane::Utf8

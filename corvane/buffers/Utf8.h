@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,5 +12,10 @@ namespace Corvane::Utf8 {
 bool IsValid(std::string_view text);
 /// `text` with every ill-formed sequence replaced by U+FFFD; a copy of valid text.
 std::string Decode(std::string_view text);
+/// Appends the UTF-8 form of `codePoint`; a surrogate or a value past U+10FFFF gives U+FFFD.
+void Append(uint32_t codePoint, std::string& out);
+/// The code point of the well-formed sequence at `at`, moving `at` past it; null, with `at`
+/// unchanged, for an ill-formed sequence.
+std::optional<uint32_t> Next(std::string_view text, size_t& at);
 
 }  // namespace Corvane::Utf8

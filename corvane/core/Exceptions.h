@@ -88,6 +88,12 @@ class OverflowException : public CorvaneException {
   using CorvaneException::CorvaneException;
 };
 
+/// A value that had to be present was null.
+class NullReferenceException : public CorvaneException {
+ public:
+  using CorvaneException::CorvaneException;
+};
+
 class TimeoutException : public CorvaneException {
  public:
   using CorvaneException::CorvaneException;

@@ -1,4 +1,5 @@
 #include <corvane/buffers/ByteBlock.h>
+#include <corvane/buffers/packages/RouterPackage.h>
 
 #include <gtest/gtest.h>
 
@@ -153,4 +154,20 @@ TEST(ByteBlock, DisposalReturnsThePooledArrayOnce) {
   EXPECT_EQ(view.ReadByte(), 1);
   view.AbsoluteDispose();
   EXPECT_FALSE(view.Using());
+}
+
+TEST(ByteBlock, AsynchronousTwinsRunTheSameOperations) {
+  auto block = BytePool::GetByteBlock(64);
+  EXPECT_EQ(block->Capacity(), 64);
+  EXPECT_EQ(block->WriteAsync(int32_t{1}, true).Get(), block.get());
+  block->WriteAsync(std::string("hi")).Get();
+  block->WriteNullAsync().Get();
+  block->WritePackageAsync(std::make_shared<const WaitPackage>()).Get();
+  block->SeekToStartAsync().Get();
+  EXPECT_EQ(block->ReadInt32Async(false).Get(), 16777216);
+  EXPECT_EQ(block->ReadStringAsync().Get(), "hi");
+  EXPECT_TRUE(block->ReadIsNullAsync().Get());
+  EXPECT_NE(block->ReadPackageAsync<WaitPackage>().Get(), nullptr);
+  EXPECT_THROW(block->ReadByteAsync().Get(), CorvaneException);
+  block->Dispose();
 }

@@ -97,7 +97,8 @@ TEST(SerializeConvert, JsonGoesThroughTheBoundLibraryUntilItIsUnbound) {
 
   EXPECT_FALSE(SerializeConvert::LoadJsonLibrary(nullptr, nullptr));
   EXPECT_FALSE(SerializeConvert::JsonLibraryIsSupported());
-  EXPECT_THROW(SerializeConvert::ToJson(int32_t{1}), NotSupportedException);
+  // Unbound, JSON goes through the built-in codec.
+  EXPECT_EQ(SerializeConvert::ToJson(std::vector<int32_t>{1}), "[1]");
   EXPECT_TRUE(SerializeConvert::LoadJsonLibrary(
       [](const TypeInfo&, const void*) { return std::string("42"); },
       [](std::string_view, const TypeInfo& type, void* target) { type.FromInt64(target, 42); }));

@@ -1,10 +1,11 @@
 // Writes a small seed corpus for each fuzz target: corvane-fuzz-seeds DIR makes DIR/byteblock,
-// DIR/fastbinary, DIR/gzip, DIR/rpcrecords and DIR/framing.
+// DIR/fastbinary, DIR/gzip, DIR/systembinary, DIR/rpcrecords and DIR/framing.
 
 #include <corvane/buffers/ByteBlock.h>
 #include <corvane/buffers/checksums/GZip.h>
 #include <corvane/buffers/packages/RouterPackage.h>
 #include <corvane/buffers/serialization/FastBinaryFormatter.h>
+#include <corvane/buffers/serialization/SystemBinaryFormatter.h>
 #include <corvane/rpc/CorvaneRpcUtility.h>
 #include <corvane/rpc/invoke/CanceledPackage.h>
 #include <corvane/rpc/invoke/CorvaneRpcPackage.h>
@@ -118,6 +119,29 @@ void FastBinarySeeds(const fs::path& folder) {
   Save(folder, "nested-list", Frame(Fuzz::NestedList{{{1, 2}, {}}, {}}));
 }
 
+void SystemBinarySeeds(const fs::path& folder) {
+  Fuzz::Member member;
+  member.Name = "名字";
+  member.Age = -3;
+  member.Feeling = Fuzz::Mood::Busy;
+  member.Stamp = 9;
+  member.Blob = {1, 2};
+  member.Notes = {"a", std::nullopt};
+  member.Grid = {{1.5}, {}};
+  member.Initials = {u'a', u'中'};
+  member.When = DateTime{637000000000000000, DateTimeKind::Utc};
+  member.Span = TimeSpan(-5);
+  member.Any = Value(int32_t{4});
+  member.Children = {Fuzz::Member{}, Fuzz::Member{}};
+  member.Next = std::make_shared<Fuzz::Member>();
+  Save(folder, "member", SystemBinaryFormatter::Serialize(member));
+  Save(folder, "members", SystemBinaryFormatter::Serialize(std::vector<Fuzz::Member>{member, {}}));
+  Save(folder, "texts",
+       SystemBinaryFormatter::Serialize(std::vector<std::optional<std::string>>{"x", std::nullopt}));
+  Save(folder, "ints", SystemBinaryFormatter::Serialize(std::vector<int32_t>{1, -1}));
+  Save(folder, "boxed", SystemBinaryFormatter::Serialize(Value(2.5)));
+}
+
 void GZipSeeds(const fs::path& folder) {
   Bytes text(2000);
   for (size_t i = 0; i < text.size(); ++i) text[i] = "the quick brown fox "[i % 20];
@@ -205,6 +229,7 @@ int main(int argc, char** argv) {
   ByteBlockSeeds(root / "byteblock");
   FastBinarySeeds(root / "fastbinary");
   GZipSeeds(root / "gzip");
+  SystemBinarySeeds(root / "systembinary");
   RpcRecordSeeds(root / "rpcrecords");
   FramingSeeds(root / "framing");
   return 0;

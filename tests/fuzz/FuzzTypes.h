@@ -1,5 +1,6 @@
 #pragma once
-// The described types that the FastBinary target reads, shared with the seed writer.
+// The described types that the FastBinary and system binary targets read, shared with the seed
+// writer.
 
 #include <array>
 #include <cstdint>
@@ -16,6 +17,9 @@
 namespace Corvane::Fuzz {
 
 enum class Mood : int16_t { Calm = 1, Busy = 2 };
+inline void Describe(TypeBuilder<Mood>& type) {
+  type.Name("Mood").Namespace("Fuzz").Enumerator("Calm", Mood::Calm).Enumerator("Busy", Mood::Busy);
+}
 enum class Wide : int64_t { Far = 1LL << 40 };
 
 struct Leaf {
@@ -98,6 +102,40 @@ struct Node {
     type.Field("Children", &Node::Children);
     type.Field("Next", &Node::Next);
     type.Field("Linked", &Node::Linked);
+  }
+};
+
+/// What the system binary format holds: primitives, text, arrays, optionals, pointers and classes.
+struct Member {
+  std::string Name;
+  int32_t Age = 0;
+  Mood Feeling = Mood::Calm;
+  std::optional<int64_t> Stamp;
+  std::vector<uint8_t> Blob;
+  std::vector<std::optional<std::string>> Notes;
+  std::vector<std::vector<double>> Grid;
+  std::array<char16_t, 2> Initials{};
+  DateTime When;
+  TimeSpan Span{};
+  Value Any;
+  std::vector<Member> Children;
+  std::shared_ptr<Member> Next;
+
+  static void Describe(TypeBuilder<Member>& type) {
+    type.Name("Member").Namespace("Fuzz");
+    type.Field("Name", &Member::Name);
+    type.Field("Age", &Member::Age);
+    type.Field("Feeling", &Member::Feeling);
+    type.Field("Stamp", &Member::Stamp);
+    type.Field("Blob", &Member::Blob);
+    type.Field("Notes", &Member::Notes);
+    type.Field("Grid", &Member::Grid);
+    type.Field("Initials", &Member::Initials);
+    type.Field("When", &Member::When);
+    type.Field("Span", &Member::Span);
+    type.Field("Any", &Member::Any);
+    type.Field("Children", &Member::Children);
+    type.Field("Next", &Member::Next);
   }
 };
 

@@ -36,4 +36,43 @@ void SetEmpty(const TypeInfo& type, void* target) {
   }
 }
 
+std::pair<const TypeInfo*, const void*> HeldValue(const TypeInfo& type, const void* value) {
+  switch (type.Kind()) {
+    case TypeKind::Optional:
+    case TypeKind::Pointer: {
+      const void* held = type.Optional()->Get(value);
+      if (held == nullptr) return {nullptr, nullptr};
+      return HeldValue(*type.ElementType(), held);
+    }
+    case TypeKind::Object: {
+      const auto& boxed = *static_cast<const Value*>(value);
+      if (boxed.IsNull()) return {nullptr, nullptr};
+      return HeldValue(*boxed.Type(), boxed.Data());
+    }
+    default:
+      return {&type, value};
+  }
+}
+
+std::vector<const MemberInfo*> ReadWriteMembers(const TypeInfo& type) {
+  std::vector<const MemberInfo*> members;
+  for (const auto& field : type.Fields()) members.push_back(&field);
+  for (const auto& property : type.Properties()) {
+    if (property.CanRead() && property.CanWrite()) members.push_back(&property);
+  }
+  return members;
+}
+
+bool IsNullObject(const TypeInfo& type, const void* value) {
+  switch (type.Kind()) {
+    case TypeKind::Optional:
+    case TypeKind::Pointer:
+      return !type.Optional()->HasValue(value);
+    case TypeKind::Object:
+      return static_cast<const Value*>(value)->IsNull();
+    default:
+      return false;
+  }
+}
+
 }  // namespace Corvane

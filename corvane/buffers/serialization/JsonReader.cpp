@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <corvane/buffers/serialization/EmptyValue.h>
+#include <corvane/buffers/serialization/IntegerRange.h>
 #include <corvane/buffers/serialization/JsonFormatter.h>
 #include <corvane/buffers/serialization/JsonScalars.h>
 #include <corvane/buffers/serialization/JsonWalk.h>
@@ -149,67 +150,23 @@ class Reader {
     return json.get<double>();
   }
 
-  struct Range {
-    int64_t min;
-    uint64_t max;
-  };
-
-  template <class T>
-  static constexpr Range RangeOf() {
-    return {static_cast<int64_t>(std::numeric_limits<T>::min()),
-            static_cast<uint64_t>(std::numeric_limits<T>::max())};
-  }
-
-  static Range IntegerRange(TypeKind kind) {
-    switch (kind) {
-      case TypeKind::Int8:
-        return RangeOf<int8_t>();
-      case TypeKind::UInt8:
-        return RangeOf<uint8_t>();
-      case TypeKind::Int16:
-        return RangeOf<int16_t>();
-      case TypeKind::UInt16:
-        return RangeOf<uint16_t>();
-      case TypeKind::Int32:
-        return RangeOf<int32_t>();
-      case TypeKind::UInt32:
-        return RangeOf<uint32_t>();
-      case TypeKind::UInt64:
-        return RangeOf<uint64_t>();
-      default:
-        return RangeOf<int64_t>();
-    }
-  }
-
   // The number as the bits of an integer of `kind`; the library would narrow it silently.
   static int64_t Integer(const Json& json, const TypeInfo& type, TypeKind kind) {
-    Range range = IntegerRange(kind);
+    IntegerRange range = IntegerRange::Of(kind);
     if (json.is_number_unsigned()) {
       auto number = json.get<uint64_t>();
-      if (number > range.max) OutOfRange(json, type);
+      if (!range.Holds(number)) OutOfRange(json, type);
       return static_cast<int64_t>(number);
     }
     if (json.is_number_integer()) {
       auto number = json.get<int64_t>();
-      if (number < range.min || (number > 0 && static_cast<uint64_t>(number) > range.max))
-        OutOfRange(json, type);
+      if (!range.Holds(number)) OutOfRange(json, type);
       return number;
     }
     if (!json.is_number_float()) Mismatch(json, type);
-    // 2^64 and -2^63 are exact doubles; a whole number between them converts exactly.
-    constexpr double kTwoTo64 = 18446744073709551616.0;
-    constexpr double kMinusTwoTo63 = -9223372036854775808.0;
-    double number = json.get<double>();
-    if (number != std::trunc(number) || !(number >= kMinusTwoTo63 && number < kTwoTo64))
-      OutOfRange(json, type);
-    if (number < 0) {
-      auto whole = static_cast<int64_t>(number);
-      if (whole < range.min) OutOfRange(json, type);
-      return whole;
-    }
-    auto whole = static_cast<uint64_t>(number);
-    if (whole > range.max) OutOfRange(json, type);
-    return static_cast<int64_t>(whole);
+    std::optional<int64_t> whole = range.Whole(json.get<double>());
+    if (!whole) OutOfRange(json, type);
+    return *whole;
   }
 
   void Sequence(const TypeInfo& type, const Json& json, void* target, int depth) {

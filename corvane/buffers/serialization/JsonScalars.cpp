@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include <corvane/buffers/values/Ticks.h>
 #include <corvane/core/Exceptions.h>
 
 namespace Corvane::JsonScalars {
@@ -19,14 +20,8 @@ constexpr const char* kBadBase64 = "JSON中的字节数组不是有效的Base64�
 constexpr const char* kBadChar = "JSON中的字符必须是只含一个UTF-16字符的文本。";
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
-constexpr int64_t kTicksPerSecond = 10'000'000;
-constexpr int64_t kTicksPerMinute = 60 * kTicksPerSecond;
-constexpr int64_t kTicksPerHour = 60 * kTicksPerMinute;
-constexpr int64_t kTicksPerDay = 24 * kTicksPerHour;
-constexpr int64_t kDaysToUnixEpoch = DateTime::kUnixEpochTicks / kTicksPerDay;
-constexpr int kFractionDigits = 7;
 constexpr int kMaxDayDigits = 8;
-constexpr int64_t kMaxTimeSpanDays = INT64_MAX / kTicksPerDay;
+constexpr int64_t kMaxTimeSpanDays = INT64_MAX / Ticks::kPerDay;
 
 // Reads a fixed text form left to right; any miss fails with `failure`.
 class Cursor {
@@ -67,12 +62,12 @@ class Cursor {
     int used = 0;
     do {
       int64_t digit = Digit();
-      if (used < kFractionDigits) {
+      if (used < Ticks::kFractionDigits) {
         ticks = ticks * 10 + digit;
         ++used;
       }
     } while (AtDigit());
-    for (; used < kFractionDigits; ++used) ticks *= 10;
+    for (; used < Ticks::kFractionDigits; ++used) ticks *= 10;
     return ticks;
   }
   [[noreturn]] void Fail() const { throw FormatException(m_failure); }
@@ -90,10 +85,10 @@ class Cursor {
 
 // The local offset from UTC, in ticks, at the instant given in UTC ticks.
 int64_t LocalOffsetAt(int64_t utcTicks) {
-  auto seconds = static_cast<std::time_t>((utcTicks - DateTime::kUnixEpochTicks) / kTicksPerSecond);
+  auto seconds = static_cast<std::time_t>((utcTicks - DateTime::kUnixEpochTicks) / Ticks::kPerSecond);
   std::tm local{};
   if (localtime_r(&seconds, &local) == nullptr) return 0;
-  return static_cast<int64_t>(local.tm_gmtoff) * kTicksPerSecond;
+  return static_cast<int64_t>(local.tm_gmtoff) * Ticks::kPerSecond;
 }
 
 // The offset in force at a local time, found from a first guess in UTC.
@@ -110,10 +105,10 @@ bool InRange(int64_t ticks) {
 std::string FormatClock(int64_t ticksOfDay, bool trimFraction) {
   char text[64];
   int length =
-      std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(ticksOfDay / kTicksPerHour),
-                    static_cast<int>(ticksOfDay / kTicksPerMinute % 60),
-                    static_cast<int>(ticksOfDay / kTicksPerSecond % 60));
-  int64_t fraction = ticksOfDay % kTicksPerSecond;
+      std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(ticksOfDay / Ticks::kPerHour),
+                    static_cast<int>(ticksOfDay / Ticks::kPerMinute % 60),
+                    static_cast<int>(ticksOfDay / Ticks::kPerSecond % 60));
+  int64_t fraction = ticksOfDay % Ticks::kPerSecond;
   if (fraction != 0) {
     length += std::snprintf(text + length, sizeof text - static_cast<size_t>(length), ".%07d",
                             static_cast<int>(fraction));
@@ -123,7 +118,7 @@ std::string FormatClock(int64_t ticksOfDay, bool trimFraction) {
 }
 
 std::string FormatOffset(int64_t offsetTicks) {
-  int64_t minutes = (offsetTicks < 0 ? -offsetTicks : offsetTicks) / kTicksPerMinute;
+  int64_t minutes = (offsetTicks < 0 ? -offsetTicks : offsetTicks) / Ticks::kPerMinute;
   char text[32];
   int length = std::snprintf(text, sizeof text, "%c%02d:%02d", offsetTicks < 0 ? '-' : '+',
                              static_cast<int>(minutes / 60), static_cast<int>(minutes % 60));
@@ -137,7 +132,7 @@ int64_t ParseOffset(Cursor& in) {
   int64_t minutes = 0;
   if (in.Accept(':') || in.AtDigit()) minutes = in.Digits(2);
   if (hours > 23 || minutes > 59) in.Fail();
-  int64_t offset = hours * kTicksPerHour + minutes * kTicksPerMinute;
+  int64_t offset = hours * Ticks::kPerHour + minutes * Ticks::kPerMinute;
   return negative ? -offset : offset;
 }
 
@@ -152,7 +147,7 @@ int64_t ClockTicks(Cursor& in, int64_t hours) {
     if (in.Accept('.') || in.Accept(',')) fraction = in.Fraction();
   }
   if (hours > 23 || minutes > 59 || seconds > 59) in.Fail();
-  return hours * kTicksPerHour + minutes * kTicksPerMinute + seconds * kTicksPerSecond + fraction;
+  return hours * Ticks::kPerHour + minutes * Ticks::kPerMinute + seconds * Ticks::kPerSecond + fraction;
 }
 
 }  // namespace
@@ -160,12 +155,12 @@ int64_t ClockTicks(Cursor& in, int64_t hours) {
 std::string FormatDate(const DateTime& value) {
   using namespace std::chrono;
   if (!InRange(value.Ticks)) throw ArgumentOutOfRangeException(kDateOutOfRange, "value");
-  year_month_day date{sys_days{days{value.Ticks / kTicksPerDay - kDaysToUnixEpoch}}};
+  year_month_day date{sys_days{days{value.Ticks / Ticks::kPerDay - Ticks::kDaysToUnixEpoch}}};
   char text[32];
   int length = std::snprintf(text, sizeof text, "%04d-%02u-%02uT", static_cast<int>(date.year()),
                              static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
   std::string result =
-      std::string(text, static_cast<size_t>(length)) + FormatClock(value.Ticks % kTicksPerDay, true);
+      std::string(text, static_cast<size_t>(length)) + FormatClock(value.Ticks % Ticks::kPerDay, true);
   if (value.Kind == DateTimeKind::Utc) result += 'Z';
   if (value.Kind == DateTimeKind::Local) result += FormatOffset(OffsetOfLocal(value.Ticks));
   return result;
@@ -181,7 +176,7 @@ DateTime ParseDate(std::string_view text) {
   auto day = static_cast<unsigned>(in.Digits(2));
   year_month_day date{std::chrono::year{year}, std::chrono::month{month}, std::chrono::day{day}};
   if (!date.ok() || year == 0) in.Fail();
-  int64_t ticks = (sys_days{date}.time_since_epoch().count() + kDaysToUnixEpoch) * kTicksPerDay;
+  int64_t ticks = (sys_days{date}.time_since_epoch().count() + Ticks::kDaysToUnixEpoch) * Ticks::kPerDay;
   if (in.AtEnd()) return DateTime{ticks, DateTimeKind::Unspecified};
 
   if (!in.Accept('T')) in.Expect(' ');
@@ -204,9 +199,9 @@ std::string FormatTimeSpan(TimeSpan value) {
   int64_t ticks = value.count();
   uint64_t magnitude = ticks < 0 ? 0 - static_cast<uint64_t>(ticks) : static_cast<uint64_t>(ticks);
   std::string text = ticks < 0 ? "-" : "";
-  uint64_t days = magnitude / kTicksPerDay;
+  uint64_t days = magnitude / Ticks::kPerDay;
   if (days != 0) text += std::to_string(days) + ".";
-  return text + FormatClock(static_cast<int64_t>(magnitude % kTicksPerDay), false);
+  return text + FormatClock(static_cast<int64_t>(magnitude % Ticks::kPerDay), false);
 }
 
 TimeSpan ParseTimeSpan(std::string_view text) {
@@ -225,7 +220,7 @@ TimeSpan ParseTimeSpan(std::string_view text) {
   int64_t clock = ClockTicks(in, hours);
   in.ExpectEnd();
   if (days > kMaxTimeSpanDays) in.Fail();
-  uint64_t magnitude = static_cast<uint64_t>(days) * kTicksPerDay + static_cast<uint64_t>(clock);
+  uint64_t magnitude = static_cast<uint64_t>(days) * Ticks::kPerDay + static_cast<uint64_t>(clock);
   uint64_t limit = static_cast<uint64_t>(INT64_MAX) + (negative ? 1 : 0);
   if (magnitude > limit) in.Fail();
   return TimeSpan(static_cast<int64_t>(negative ? 0 - magnitude : magnitude));
@@ -267,6 +262,15 @@ char16_t ParseChar(std::string_view text) {
     if (unit >= 0x800 && (unit < 0xD800 || unit > 0xDFFF)) return unit;
   }
   throw FormatException(kBadChar);
+}
+
+std::string EnumName(const TypeInfo& type, const void* value) {
+  int64_t number = type.ToInt64(value);
+  for (const auto& member : type.EnumMembers()) {
+    if (member.Value == number) return member.Name;
+  }
+  if (type.ElementType()->Kind() == TypeKind::UInt64) return std::to_string(static_cast<uint64_t>(number));
+  return std::to_string(number);
 }
 
 }  // namespace Corvane::JsonScalars

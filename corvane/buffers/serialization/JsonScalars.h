@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <corvane/core/DateTime.h>
+#include <corvane/core/TypeInfo.h>
 
 namespace Corvane::JsonScalars {
 
@@ -31,5 +32,8 @@ std::vector<uint8_t> FromBase64(std::string_view text);
 std::string FormatChar(char16_t value);
 /// The one UTF-16 code unit that `text` encodes.
 char16_t ParseChar(std::string_view text);
+
+/// The name of the enumeration member that `value` holds, or its number when no member has it.
+std::string EnumName(const TypeInfo& type, const void* value);
 
 }  // namespace Corvane::JsonScalars

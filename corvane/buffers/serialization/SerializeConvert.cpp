@@ -1,10 +1,9 @@
 #include <corvane/buffers/serialization/SerializeConvert.h>
 
 #include <corvane/buffers/serialization/JsonFormatter.h>
+#include <corvane/buffers/serialization/fastjson/JsonFastConverter.h>
 
 #include <atomic>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 
 namespace Corvane {
@@ -64,10 +63,6 @@ std::shared_ptr<const JsonBridge::Pair> JsonLibrary() {
   return JsonBridge::Instance().Bound();
 }
 
-[[noreturn]] void NoBuiltInCodec() {
-  throw NotSupportedException("内置JSON编解码器不可用，请绑定JSON库。");
-}
-
 }  // namespace
 
 std::vector<uint8_t> SerializeConvert::FastBinarySerialize(const TypeInfo& type, const void* value) {
@@ -80,12 +75,12 @@ std::vector<uint8_t> SerializeConvert::FastBinarySerialize(const TypeInfo& type,
 
 std::string SerializeConvert::ToJson(const TypeInfo& type, const void* value) {
   if (auto library = JsonLibrary()) return library->serialize(type, value);
-  NoBuiltInCodec();
+  return JsonFastConverter::JsonTo(type, value);
 }
 
 void SerializeConvert::FromJson(std::string_view json, const TypeInfo& type, void* target) {
   if (auto library = JsonLibrary()) return library->deserialize(json, type, target);
-  NoBuiltInCodec();
+  JsonFastConverter::JsonFrom(json, type, target);
 }
 
 Value SerializeConvert::FromJson(std::string_view json, const TypeInfo& type) {
@@ -110,32 +105,30 @@ bool SerializeConvert::LoadJsonLibrary(JsonSerializeFunc serialize, JsonDeserial
   return JsonBridge::Instance().Bind(std::move(serialize), std::move(deserialize));
 }
 
-void SerializeConvert::WriteFile(const std::filesystem::path& path, std::string_view text) {
-  // Written beside the target and moved over it, so a failed write leaves the old content.
-  std::filesystem::path temporary = path;
-  temporary += ".writing";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) {
-      std::error_code ignored;
-      std::filesystem::remove(temporary, ignored);
-      throw std::filesystem::filesystem_error("无法写入文件", path,
-                                              std::make_error_code(std::errc::io_error));
-    }
-  }
-  std::filesystem::rename(temporary, path);
+void SerializeConvert::BinaryDeserialize(Stream& stream, const TypeInfo& type, void* target,
+                                         const BinaryBinder& binder) {
+  int64_t start = stream.CanSeek() ? stream.Position() : 0;
+  std::vector<uint8_t> rest;
+  uint8_t chunk[4096];
+  while (int32_t read = stream.Read(std::span<uint8_t>(chunk))) rest.insert(rest.end(), chunk, chunk + read);
+  size_t consumed = SystemBinaryFormatter::Deserialize(rest, type, target, binder);
+  if (stream.CanSeek()) stream.SetPosition(start + static_cast<int64_t>(consumed));
 }
 
-std::string SerializeConvert::ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
-    throw std::filesystem::filesystem_error("找不到文件", path,
-                                            std::make_error_code(std::errc::no_such_file_or_directory));
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
-  return text;
+std::vector<uint8_t> SerializeConvert::XmlSerializeToBytes(const TypeInfo& type, const void* value) {
+  std::string text = XmlFormatter::Serialize(type, value);
+  return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+void SerializeConvert::XmlDeserializeFromBytes(std::span<const uint8_t> data, const TypeInfo& type,
+                                               void* target) {
+  XmlFormatter::Deserialize(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), type,
+                            target);
+}
+
+Value SerializeConvert::XmlDeserializeFromBytes(std::span<const uint8_t> data, const TypeInfo& type) {
+  return XmlFormatter::Deserialize(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()),
+                                   type);
 }
 
 namespace detail {
@@ -150,8 +143,9 @@ std::vector<uint8_t> SerializeObject(const TypeInfo& type, const void* value,
       return std::vector<uint8_t>(text.begin(), text.end());
     }
     case SerializationType::Xml:
+      return SerializeConvert::XmlSerializeToBytes(type, value);
     case SerializationType::SystemBinary:
-      throw NotSupportedException("该序列化类型尚不可用。");
+      return SerializeConvert::BinarySerialize(type, value);
   }
   throw CorvaneException(kUndefinedType);
 }
@@ -165,22 +159,11 @@ void DeserializeObject(std::span<const uint8_t> data, const TypeInfo& type, void
       return SerializeConvert::FromJson(
           std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), type, target);
     case SerializationType::Xml:
+      return SerializeConvert::XmlDeserializeFromBytes(data, type, target);
     case SerializationType::SystemBinary:
-      throw NotSupportedException("该序列化类型尚不可用。");
+      return SerializeConvert::BinaryDeserialize(data, type, target);
   }
   throw CorvaneException(kUndefinedType);
-}
-
-bool IsNullObject(const TypeInfo& type, const void* value) {
-  switch (type.Kind()) {
-    case TypeKind::Optional:
-    case TypeKind::Pointer:
-      return !type.Optional()->HasValue(value);
-    case TypeKind::Object:
-      return static_cast<const Value*>(value)->IsNull();
-    default:
-      return false;
-  }
 }
 
 }  // namespace detail

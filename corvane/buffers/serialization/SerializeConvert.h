@@ -1,8 +1,10 @@
 #pragma once
-// The one place where the system turns values into bytes or text and back: FastBinary and JSON
-// (with the XML and system binary forms beside them), on byte arrays, text and files, and the
-// framing of a serialized value inside a byte block (an int32 length, then the bytes; 0 is null).
-// No per-call state: every operation may run on any thread.
+// The one place where the system turns values into bytes or text and back: FastBinary, JSON, XML
+// and system binary, on byte arrays, text and files, and the framing of a serialized value inside
+// a byte block (an int32 length, then the bytes; 0 is null). Text is UTF-8. A file is written in
+// memory first and then replaces the old one, so a failed write leaves the old content; a reader
+// of a missing file throws std::filesystem::filesystem_error. Errors of the serializers themselves
+// pass unchanged. No per-call state: every operation may run on any thread.
 
 #include <cstdint>
 #include <filesystem>
@@ -13,8 +15,13 @@
 #include <vector>
 
 #include <corvane/buffers/ByteBlock.h>
+#include <corvane/buffers/serialization/EmptyValue.h>
 #include <corvane/buffers/serialization/FastBinaryFormatter.h>
+#include <corvane/buffers/serialization/FileContent.h>
 #include <corvane/buffers/serialization/SerializationType.h>
+#include <corvane/buffers/serialization/SystemBinaryFormatter.h>
+#include <corvane/buffers/serialization/XmlFormatter.h>
+#include <corvane/core/Stream.h>
 #include <corvane/core/TypeBuilder.h>
 #include <corvane/core/WorkerPool.h>
 
@@ -37,6 +44,10 @@ class SerializeConvert {
   template <class T>
   static std::vector<uint8_t> FastBinarySerialize(const T& value) {
     return FastBinarySerialize(TypeOf<T>(), &value);
+  }
+  template <class T>
+  static Task<void> FastBinarySerializeAsync(ByteBlock& block, T value) {
+    return RunOnPool([&block, value = std::move(value)] { FastBinarySerialize(block, value); });
   }
   template <class T>
   static T FastBinaryDeserialize(std::span<const uint8_t> data, int64_t offset = 0) {
@@ -69,7 +80,7 @@ class SerializeConvert {
   /// Replaces the whole content of the file with the UTF-8 JSON of `value`.
   template <class T>
   static void JsonSerializeToFile(const T& value, const std::filesystem::path& path) {
-    WriteFile(path, ToJson(value));
+    ReplaceFileContent(path, ToJson(value));
   }
   template <class T>
   static T JsonDeserializeFromBytes(std::span<const uint8_t> data) {
@@ -82,10 +93,10 @@ class SerializeConvert {
   static T JsonDeserializeFromString(std::string_view json) {
     return FromJson<T>(json);
   }
-  /// Reads the whole file as UTF-8 text (a UTF-8 byte-order mark is skipped).
+  /// Reads the whole file as text (see ReadFileText).
   template <class T>
   static T JsonDeserializeFromFile(const std::filesystem::path& path) {
-    return FromJson<T>(ReadFile(path));
+    return FromJson<T>(ReadFileText(path));
   }
 
   template <class T>
@@ -96,6 +107,9 @@ class SerializeConvert {
   static Task<T> FromJsonAsync(std::string json) {
     return RunOnPool([json = std::move(json)] { return FromJson<T>(json); });
   }
+  static Task<Value> FromJsonAsync(std::string json, const TypeInfo& type) {
+    return RunOnPool([json = std::move(json), &type] { return FromJson(json, type); });
+  }
   template <class T>
   static Task<void> JsonSerializeToFileAsync(T value, std::filesystem::path path) {
     return RunOnPool(
@@ -104,6 +118,123 @@ class SerializeConvert {
   template <class T>
   static Task<T> JsonDeserializeFromFileAsync(std::filesystem::path path) {
     return RunOnPool([path = std::move(path)] { return JsonDeserializeFromFile<T>(path); });
+  }
+  template <class T>
+  static Task<T> JsonDeserializeFromStringAsync(std::string json) {
+    return FromJsonAsync<T>(std::move(json));
+  }
+
+  // System binary (SystemBinaryFormatter.h gives the subset). Reading builds only the requested
+  // type; a binder may let it take records of other names for that type.
+  using BinaryBinder = SystemBinaryFormatter::Binder;
+  static std::vector<uint8_t> BinarySerialize(const TypeInfo& type, const void* value) {
+    return SystemBinaryFormatter::Serialize(type, value);
+  }
+  template <class T>
+  static std::vector<uint8_t> BinarySerialize(const T& value) {
+    return SystemBinaryFormatter::Serialize(value);
+  }
+  /// Writes the stream at `stream`'s position; the stream stays open.
+  template <class T>
+  static void BinarySerialize(Stream& stream, const T& value) {
+    std::vector<uint8_t> bytes = BinarySerialize(value);
+    stream.Write(std::span<const uint8_t>(bytes));
+  }
+  template <class T>
+  static void BinarySerializeToFile(const T& value, const std::filesystem::path& path) {
+    std::vector<uint8_t> bytes = BinarySerialize(value);
+    ReplaceFileContent(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  }
+  static void BinaryDeserialize(std::span<const uint8_t> data, const TypeInfo& type, void* target,
+                                const BinaryBinder& binder = {}) {
+    SystemBinaryFormatter::Deserialize(data, type, target, binder);
+  }
+  static Value BinaryDeserialize(std::span<const uint8_t> data, const TypeInfo& type,
+                                 const BinaryBinder& binder = {}) {
+    return SystemBinaryFormatter::Deserialize(data, type, binder);
+  }
+  template <class T>
+  static T BinaryDeserialize(std::span<const uint8_t> data, const BinaryBinder& binder = {}) {
+    return SystemBinaryFormatter::Deserialize<T>(data, binder);
+  }
+  /// Reads one stream from `stream`'s position; a stream that can seek is left just after it.
+  static void BinaryDeserialize(Stream& stream, const TypeInfo& type, void* target,
+                                const BinaryBinder& binder = {});
+  template <class T>
+  static T BinaryDeserialize(Stream& stream, const BinaryBinder& binder = {}) {
+    T value{};
+    BinaryDeserialize(stream, TypeOf<T>(), &value, binder);
+    return value;
+  }
+  template <class T>
+  static T BinaryDeserializeFromFile(const std::filesystem::path& path) {
+    return BinaryDeserialize<T>(std::span<const uint8_t>(ReadFileBytes(path)));
+  }
+
+  template <class T>
+  static Task<void> BinarySerializeAsync(Stream& stream, T value) {
+    return RunOnPool([&stream, value = std::move(value)] { BinarySerialize(stream, value); });
+  }
+  template <class T>
+  static Task<void> BinarySerializeToFileAsync(T value, std::filesystem::path path) {
+    return RunOnPool(
+        [value = std::move(value), path = std::move(path)] { BinarySerializeToFile(value, path); });
+  }
+  template <class T>
+  static Task<T> BinaryDeserializeAsync(Stream& stream, BinaryBinder binder = {}) {
+    return RunOnPool([&stream, binder = std::move(binder)] { return BinaryDeserialize<T>(stream, binder); });
+  }
+  template <class T>
+  static Task<T> BinaryDeserializeFromFileAsync(std::filesystem::path path) {
+    return RunOnPool([path = std::move(path)] { return BinaryDeserializeFromFile<T>(path); });
+  }
+
+  // XML (XmlFormatter.h gives the mapping). A null value fails with ArgumentNullException "obj".
+  static std::vector<uint8_t> XmlSerializeToBytes(const TypeInfo& type, const void* value);
+  template <class T>
+  static std::vector<uint8_t> XmlSerializeToBytes(const T& value) {
+    return XmlSerializeToBytes(TypeOf<T>(), &value);
+  }
+  template <class T>
+  static std::string XmlSerializeToString(const T& value) {
+    return XmlFormatter::Serialize(value);
+  }
+  template <class T>
+  static void XmlSerializeToFile(const T& value, const std::filesystem::path& path) {
+    ReplaceFileContent(path, XmlFormatter::Serialize(value));
+  }
+  static void XmlDeserializeFromBytes(std::span<const uint8_t> data, const TypeInfo& type, void* target);
+  static Value XmlDeserializeFromBytes(std::span<const uint8_t> data, const TypeInfo& type);
+  template <class T>
+  static T XmlDeserializeFromBytes(std::span<const uint8_t> data) {
+    T value{};
+    XmlDeserializeFromBytes(data, TypeOf<T>(), &value);
+    return value;
+  }
+  template <class T>
+  static T XmlDeserializeFromString(std::string_view xml) {
+    return XmlFormatter::Deserialize<T>(xml);
+  }
+  template <class T>
+  static T XmlDeserializeFromFile(const std::filesystem::path& path) {
+    return XmlFormatter::Deserialize<T>(ReadFileText(path));
+  }
+
+  template <class T>
+  static Task<std::string> XmlSerializeToStringAsync(T value) {
+    return RunOnPool([value = std::move(value)] { return XmlSerializeToString(value); });
+  }
+  template <class T>
+  static Task<void> XmlSerializeToFileAsync(T value, std::filesystem::path path) {
+    return RunOnPool([value = std::move(value), path = std::move(path)] { XmlSerializeToFile(value, path); });
+  }
+  template <class T>
+  static Task<T> XmlDeserializeFromStringAsync(std::string xml) {
+    return RunOnPool([xml = std::move(xml)] { return XmlDeserializeFromString<T>(xml); });
+  }
+  template <class T>
+  static Task<T> XmlDeserializeFromFileAsync(std::filesystem::path path) {
+    return RunOnPool([path = std::move(path)] { return XmlDeserializeFromFile<T>(path); });
   }
 
   /// Whether JSON goes through the bound library when one is bound (true at start).
@@ -114,10 +245,11 @@ class SerializeConvert {
   /// Binds the JSON library's two operations; returns whether both are set. Binding an empty pair
   /// unbinds the library, and JSON then goes through the built-in codec.
   static bool LoadJsonLibrary(JsonSerializeFunc serialize, JsonDeserializeFunc deserialize);
-
- private:
-  static void WriteFile(const std::filesystem::path& path, std::string_view text);
-  static std::string ReadFile(const std::filesystem::path& path);
+  static Task<bool> LoadJsonLibraryAsync(JsonSerializeFunc serialize, JsonDeserializeFunc deserialize) {
+    return RunOnPool([serialize = std::move(serialize), deserialize = std::move(deserialize)]() mutable {
+      return LoadJsonLibrary(std::move(serialize), std::move(deserialize));
+    });
+  }
 };
 
 namespace detail {
@@ -127,8 +259,6 @@ std::vector<uint8_t> SerializeObject(const TypeInfo& type, const void* value,
 /// Reads `data`, exactly one serialized value, into `target`.
 void DeserializeObject(std::span<const uint8_t> data, const TypeInfo& type, void* target,
                        SerializationType serializationType);
-/// Whether a value of `type` is null (an empty optional, pointer or box).
-bool IsNullObject(const TypeInfo& type, const void* value);
 }  // namespace detail
 
 inline constexpr const char* kObjectLengthText = "对象的长度超出了可读取的数据。";
@@ -138,7 +268,7 @@ template <class TBlock, class T>
 TBlock& WriteObject(TBlock& block, const T& value,
                     SerializationType serializationType = SerializationType::FastBinary) {
   const TypeInfo& type = TypeOf<T>();
-  if (detail::IsNullObject(type, &value)) return block.Write(int32_t{0});
+  if (IsNullObject(type, &value)) return block.Write(int32_t{0});
   std::vector<uint8_t> bytes = detail::SerializeObject(type, &value, serializationType);
   block.Write(static_cast<int32_t>(bytes.size()));
   block.Write(std::span<const uint8_t>(bytes));
