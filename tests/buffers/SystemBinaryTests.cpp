@@ -130,8 +130,9 @@ Bytes Join(std::initializer_list<Bytes> parts) {
 }
 
 Bytes Text(std::string_view text) {
-  Bytes bytes{static_cast<uint8_t>(text.size())};
-  bytes.insert(bytes.end(), text.begin(), text.end());
+  Bytes bytes(text.size() + 1);
+  bytes[0] = static_cast<uint8_t>(text.size());  // a one-byte length prefix: short texts only
+  std::copy(text.begin(), text.end(), bytes.begin() + 1);
   return bytes;
 }
 

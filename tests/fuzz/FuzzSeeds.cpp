@@ -199,38 +199,38 @@ void RpcRecordSeeds(const fs::path& folder) {
     request.SetReturnParameterBytes(selector.SerializeParameter(type, Value(Fuzz::TextMap{{"k", 1}})));
     Save(folder, type == SerializationType::Json ? "invoke-json" : "invoke",
          Message(U::P_200_Invoke_Request, request));
-void FramingSeeds(const fs::path& folder) {
-  const std::vector<Bytes> messages = {Bytes{'h', 'i'}, Bytes{}, Bytes(20, 'x'), Bytes{'\r', '<', '<'}};
-  const auto framings = Testing::CuttingFramings();
-  for (size_t index = 0; index < framings.size(); ++index) {
-    constexpr uint8_t kPiece = 6;
-    Bytes listed = {static_cast<uint8_t>(index), kPiece};
-    Bytes framed = listed;
-    for (const auto& message : messages) {
-      listed.push_back(static_cast<uint8_t>(message.size()));
-      listed.insert(listed.end(), message.begin(), message.end());
-      if (!framings[index].Valid(message)) continue;
-      const Bytes frame = framings[index].Encode(message);
-      framed.insert(framed.end(), frame.begin(), frame.end());
+    void FramingSeeds(const fs::path& folder) {
+      const std::vector<Bytes> messages = {Bytes{'h', 'i'}, Bytes{}, Bytes(20, 'x'), Bytes{'\r', '<', '<'}};
+      const auto framings = Testing::CuttingFramings();
+      for (size_t index = 0; index < framings.size(); ++index) {
+        constexpr uint8_t kPiece = 6;
+        Bytes listed = {static_cast<uint8_t>(index), kPiece};
+        Bytes framed = listed;
+        for (const auto& message : messages) {
+          listed.push_back(static_cast<uint8_t>(message.size()));
+          listed.insert(listed.end(), message.begin(), message.end());
+          if (!framings[index].Valid(message)) continue;
+          const Bytes frame = framings[index].Encode(message);
+          framed.insert(framed.end(), frame.begin(), frame.end());
+        }
+        Save(folder, "listed-" + std::to_string(index), listed);
+        Save(folder, "framed-" + std::to_string(index), framed);
+      }
     }
-    Save(folder, "listed-" + std::to_string(index), listed);
-    Save(folder, "framed-" + std::to_string(index), framed);
-  }
-}
 
-}  // namespace
+  }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s DIR\n", argv[0]);
-    return 2;
+  int main(int argc, char** argv) {
+    if (argc != 2) {
+      std::fprintf(stderr, "usage: %s DIR\n", argv[0]);
+      return 2;
+    }
+    fs::path root = argv[1];
+    ByteBlockSeeds(root / "byteblock");
+    FastBinarySeeds(root / "fastbinary");
+    GZipSeeds(root / "gzip");
+    SystemBinarySeeds(root / "systembinary");
+    RpcRecordSeeds(root / "rpcrecords");
+    FramingSeeds(root / "framing");
+    return 0;
   }
-  fs::path root = argv[1];
-  ByteBlockSeeds(root / "byteblock");
-  FastBinarySeeds(root / "fastbinary");
-  GZipSeeds(root / "gzip");
-  SystemBinarySeeds(root / "systembinary");
-  RpcRecordSeeds(root / "rpcrecords");
-  FramingSeeds(root / "framing");
-  return 0;
-}

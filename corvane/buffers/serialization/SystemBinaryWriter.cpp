@@ -65,9 +65,9 @@ class Writer {
   }
   template <class T>
   void Raw(T value) {
-    uint8_t bytes[sizeof(T)];
-    std::memcpy(bytes, &value, sizeof(T));  // the format is little endian, as this machine is
-    m_out.insert(m_out.end(), bytes, bytes + sizeof(T));
+    const size_t at = m_out.size();
+    m_out.resize(at + sizeof(T));
+    std::memcpy(m_out.data() + at, &value, sizeof(T));  // the format is little endian, as this machine is
   }
   void Int32(int32_t value) { Raw(value); }
 

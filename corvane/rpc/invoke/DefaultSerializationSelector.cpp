@@ -23,7 +23,7 @@ bool IsKnown(Corvane::SerializationType type) {
 
 ParameterBytes DefaultSerializationSelector::SerializeParameter(Corvane::SerializationType serializationType,
                                                                 const Value& parameter) const {
-  if (parameter.IsNull() || detail::IsNullObject(*parameter.Type(), parameter.Data())) return std::nullopt;
+  if (parameter.IsNull() || IsNullObject(*parameter.Type(), parameter.Data())) return std::nullopt;
   if (!IsKnown(serializationType)) throw RpcException("未指定的序列化方式");
   return detail::SerializeObject(*parameter.Type(), parameter.Data(), serializationType);
 }
