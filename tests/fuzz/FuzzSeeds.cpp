@@ -1,5 +1,5 @@
 // Writes a small seed corpus for each fuzz target: corvane-fuzz-seeds DIR makes DIR/byteblock,
-// DIR/fastbinary, DIR/gzip and DIR/rpcrecords.
+// DIR/fastbinary, DIR/gzip, DIR/rpcrecords and DIR/rpcactor.
 
 #include <corvane/buffers/ByteBlock.h>
 #include <corvane/buffers/checksums/GZip.h>
@@ -134,32 +134,34 @@ Bytes Message(int16_t protocol, const TRecord& record) {
   return MessageBody(protocol, RecordBytes(record)).ToArray();
 }
 
-void RpcRecordSeeds(const fs::path& folder) {
+// One message of each record the engine reads, by name.
+std::vector<std::pair<std::string, Bytes>> RpcMessages() {
   using U = CorvaneRpcUtility;
+  std::vector<std::pair<std::string, Bytes>> messages;
   WaitVerify verify;
   verify.Token = "corv";
   verify.Metadata.emplace().Add("app", "castwell");
   verify.ID = "a";
   verify.SetSign(1);
-  Save(folder, "handshake", Message(U::P_0_Handshake_Request, verify));
+  messages.emplace_back("handshake", Message(U::P_0_Handshake_Request, verify));
 
   WaitSetID setId;
   setId.OldID = "a";
   setId.NewID = "b";
   setId.SetStatus(2);
   setId.SetMessage("ID重复");
-  Save(folder, "reset-id", Message(U::P_1001_ResetID_Response, setId));
+  messages.emplace_back("reset-id", Message(U::P_1001_ResetID_Response, setId));
 
   WaitPingPackage ping;
   ping.SetRoute(true);
   ping.SetSourceId("a");
   ping.SetTargetId("b");
-  Save(folder, "ping", Message(U::P_2_Ping_Request, ping));
+  messages.emplace_back("ping", Message(U::P_2_Ping_Request, ping));
 
   CanceledPackage cancel;
   cancel.SetSourceId("a");
   cancel.SetSign(3);
-  Save(folder, "cancel", Message(U::P_204_CancelInvoke, cancel));
+  messages.emplace_back("cancel", Message(U::P_204_CancelInvoke, cancel));
 
   const DefaultSerializationSelector selector;
   for (auto type : {SerializationType::FastBinary, SerializationType::Json}) {
@@ -172,8 +174,42 @@ void RpcRecordSeeds(const fs::path& folder) {
     const Value arguments[] = {Value(int32_t{2}), Value(), Value(std::string("three"))};
     request.SetParametersBytes(selector.SerializeParameters(type, arguments));
     request.SetReturnParameterBytes(selector.SerializeParameter(type, Value(Fuzz::TextMap{{"k", 1}})));
-    Save(folder, type == SerializationType::Json ? "invoke-json" : "invoke",
-         Message(U::P_200_Invoke_Request, request));
+    messages.emplace_back(type == SerializationType::Json ? "invoke-json" : "invoke",
+                          Message(U::P_200_Invoke_Request, request));
+  }
+  CorvaneRpcPackage add;
+  add.SetMethodName("calculator.add");
+  add.SetSign(5);
+  add.SetFeedback(FeedbackType::WaitSend);
+  const Value operands[] = {Value(int32_t{2}), Value(int32_t{3})};
+  add.SetParametersBytes(selector.SerializeParameters(SerializationType::FastBinary, operands));
+  messages.emplace_back("invoke-add", Message(U::P_200_Invoke_Request, add));
+
+  WaitPingPackage direct;
+  direct.SetSign(6);
+  messages.emplace_back("ping-direct", Message(U::P_2_Ping_Request, direct));
+  return messages;
+}
+
+void RpcRecordSeeds(const fs::path& folder) {
+  for (const auto& [name, bytes] : RpcMessages()) Save(folder, name, bytes);
+}
+
+// A run for the actor target: which end, then each message after its 2-byte length.
+void RpcActorSeeds(const fs::path& folder) {
+  const auto messages = RpcMessages();
+  for (uint8_t end = 0; end < 3; ++end) {
+    Bytes all{end};
+    for (const auto& [name, bytes] : messages) {
+      Bytes one{end};
+      for (Bytes* run : {&all, &one}) {
+        run->push_back(static_cast<uint8_t>(bytes.size()));
+        run->push_back(static_cast<uint8_t>(bytes.size() >> 8));
+        run->insert(run->end(), bytes.begin(), bytes.end());
+      }
+      Save(folder, name + "-" + std::to_string(end), one);
+    }
+    Save(folder, "all-" + std::to_string(end), all);
   }
 }
 
@@ -189,5 +225,6 @@ int main(int argc, char** argv) {
   FastBinarySeeds(root / "fastbinary");
   GZipSeeds(root / "gzip");
   RpcRecordSeeds(root / "rpcrecords");
+  RpcActorSeeds(root / "rpcactor");
   return 0;
 }

@@ -11,8 +11,10 @@
 #include <corvane/core/Exceptions.h>
 #include <corvane/rpc/CorvaneRpcUtility.h>
 #include <corvane/rpc/RpcException.h>
+#include <corvane/rpc/invoke/CorvaneRpcPackage.h>
 #include <corvane/rpc/invoke/InvokeOption.h>
 #include <corvane/rpc/messages/MessageBody.h>
+#include <corvane/rpc/messages/PayloadReader.h>
 #include <corvane/sockets/NotConnectedException.h>
 
 #include "ActorServers.h"
@@ -149,6 +151,55 @@ TEST(ActorWire, MalformedMessagesAreLoggedAndDroppedAndTheActorGoesOn) {
   ASSERT_TRUE(answer);
   EXPECT_EQ(*answer,
             Join({Bytes{0x16, 0xFC}, Bytes{0x00}, NullStr(), NullStr(), NullStr(), I64(5), Bytes{0x01}}));
+}
+
+// A request for toolbox.awaitcancel(0) with JSON arguments, and the cancel record of a call.
+Bytes AwaitCancelRequest(int64_t sign, bool route, const std::optional<std::string>& source) {
+  return Join({Bytes{0x38, 0xFF}, Bool(route), OptStr(source), OptStr("me"), NullStr(), I64(sign), Bytes{0},
+               Bytes{1}, Bytes{2}, Bytes{0}, Str("toolbox.awaitcancel"), Bytes{0}, Bytes{1}, Bytes{1}, I32(1),
+               Raw("0")});
+}
+Bytes CancelRecord(int64_t sign, bool route, const std::optional<std::string>& source) {
+  return Join({Bytes{0x34, 0xFF}, Bool(route), OptStr(source), OptStr("me"), I64(sign)});
+}
+
+TEST(ActorCallContexts, ACancelReachesOnlyTheCallOfItsOwnCaller) {
+  CapturedActor callee(false);
+  auto tools = std::make_shared<Toolbox>();
+  auto store = NewStore();
+  auto parser = std::make_shared<TestParser>();
+  store->AddRpcParser("TestParser", parser);
+  RegisterServer<Toolbox>(*store, tools);
+  callee.Actor->SetRpcStore(store);
+  RpcActorCallbacks callbacks = callee.Actor->Callbacks();
+  callbacks.GetInvokeMethod = [parser](const std::string& key) {
+    return parser->Actions.GetMethodInstance(key);
+  };
+  callee.Actor->SetCallbacks(callbacks);
+
+  // The same sign from the direct peer and from a relayed client are two calls.
+  callee.Feed(AwaitCancelRequest(5, true, "x"));
+  callee.Feed(AwaitCancelRequest(5, false, std::nullopt));
+  auto answered = [&] {
+    std::optional<Bytes> reply = callee.Next(300ms);
+    return reply ? std::optional(ReadRecord<CorvaneRpcPackage>(MessageBody::Parse(*reply).Payload()))
+                 : std::nullopt;
+  };
+  callee.Feed(CancelRecord(5, true, "y"));
+  EXPECT_FALSE(answered());
+
+  callee.Feed(CancelRecord(5, true, "x"));
+  std::optional<CorvaneRpcPackage> relayed = answered();
+  ASSERT_TRUE(relayed);
+  EXPECT_TRUE(relayed->Route());
+  EXPECT_EQ(relayed->ReturnParameterBytes(), Raw("true"));
+  EXPECT_FALSE(answered());
+
+  callee.Feed(CancelRecord(5, false, std::nullopt));
+  std::optional<CorvaneRpcPackage> direct = answered();
+  ASSERT_TRUE(direct);
+  EXPECT_FALSE(direct->Route());
+  EXPECT_EQ(direct->ReturnParameterBytes(), Raw("true"));
 }
 
 TEST(ActorGate, APeerWithoutTheTokenGetsNothing) {

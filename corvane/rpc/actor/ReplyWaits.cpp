@@ -1,6 +1,7 @@
 #include <corvane/rpc/actor/ReplyWaits.h>
 
 #include <corvane/core/BlockingScope.h>
+#include <corvane/rpc/RpcException.h>
 
 namespace Corvane {
 
@@ -11,6 +12,10 @@ ReplyWaits::Pending::Pending(ReplyWaits& waits, std::shared_ptr<PooledWaitData> 
 ReplyWaits::Pending::~Pending() {
   Release();
   m_waits.Forget(m_sign);
+}
+
+void ReplyWaits::Pending::ThrowNoReply() {
+  throw ProtocolException("等待的回复不存在或类型不符。");
 }
 
 void ReplyWaits::Pending::Release() {

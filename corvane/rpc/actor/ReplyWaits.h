@@ -54,16 +54,20 @@ class ReplyWaits {
     void SetCancellationToken(std::stop_token token) { m_waitData->SetCancellationToken(std::move(token)); }
     /// SetRunning (a reply came), Overtime, Canceled (a stop or the connection closed) or Disposed.
     WaitDataStatus Wait(std::chrono::milliseconds timeout) { return m_waitData->Wait(timeout); }
-    /// The reply once Wait gave SetRunning, else null.
+    /// The reply once Wait gave SetRunning. ProtocolException when there is none of that type.
     template <class R>
     std::shared_ptr<R> Reply() const {
-      return m_waitData->Status() == WaitDataStatus::SetRunning ? m_waitData->WaitResultAs<R>() : nullptr;
+      std::shared_ptr<R> reply =
+          m_waitData->Status() == WaitDataStatus::SetRunning ? m_waitData->WaitResultAs<R>() : nullptr;
+      if (!reply) ThrowNoReply();
+      return reply;
     }
     /// Lets a held receive path go on now.
     void Release();
 
    private:
     friend class ReplyWaits;
+    [[noreturn]] static void ThrowNoReply();
     Pending(ReplyWaits& waits, std::shared_ptr<PooledWaitData> waitData, int64_t sign,
             std::shared_ptr<Hold> hold);
 
