@@ -110,6 +110,9 @@ TEST(ActorHandshake, ATakenIdGetsNoAnswerAndTheClientTimesOut) {
   }
   EXPECT_EQ(pair.Service.Actor->ID(), "conn-1");
   EXPECT_FALSE(pair.Client.Actor->IsHandshaked());
+  const auto lines = pair.Service.Log->Lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].second, "在protocol=0中发生错误。信息:ID重复");
 }
 
 TEST(ActorHandshake, ACancelledHandshakeReturnsQuietlyAndARepeatedOneSendsNothing) {
