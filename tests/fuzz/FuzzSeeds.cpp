@@ -1,5 +1,5 @@
 // Writes a small seed corpus for each fuzz target: corvane-fuzz-seeds DIR makes DIR/byteblock,
-// DIR/fastbinary, DIR/gzip, DIR/systembinary, DIR/rpcrecords and DIR/framing.
+// DIR/fastbinary, DIR/gzip, DIR/systembinary, DIR/rpcrecords, DIR/rpcactor and DIR/framing.
 
 #include <corvane/buffers/ByteBlock.h>
 #include <corvane/buffers/checksums/GZip.h>
@@ -22,9 +22,10 @@
 #include <string>
 #include <vector>
 
-#include "../support/AdapterFramings.h"
 #include "BlockOps.h"
 #include "FuzzTypes.h"
+
+#include "../support/AdapterFramings.h"
 
 namespace {
 
@@ -119,6 +120,102 @@ void FastBinarySeeds(const fs::path& folder) {
   Save(folder, "nested-list", Frame(Fuzz::NestedList{{{1, 2}, {}}, {}}));
 }
 
+void GZipSeeds(const fs::path& folder) {
+  Bytes text(2000);
+  for (size_t i = 0; i < text.size(); ++i) text[i] = "the quick brown fox "[i % 20];
+  Save(folder, "text", GZip::Compress(text));
+  Save(folder, "empty", GZip::Compress(Bytes{}));
+  Bytes two = GZip::Compress(Bytes{'a'});
+  Bytes second = GZip::Compress(Bytes{'b', 'c'});
+  two.insert(two.end(), second.begin(), second.end());
+  Save(folder, "two-members", two);
+}
+
+// A message body: the protocol number, then `record` as the engine writes it.
+template <class TRecord>
+Bytes Message(int16_t protocol, const TRecord& record) {
+  return MessageBody(protocol, RecordBytes(record)).ToArray();
+}
+
+// One message of each record the engine reads, by name.
+std::vector<std::pair<std::string, Bytes>> RpcMessages() {
+  using U = CorvaneRpcUtility;
+  std::vector<std::pair<std::string, Bytes>> messages;
+  WaitVerify verify;
+  verify.Token = "corv";
+  verify.Metadata.emplace().Add("app", "castwell");
+  verify.ID = "a";
+  verify.SetSign(1);
+  messages.emplace_back("handshake", Message(U::P_0_Handshake_Request, verify));
+
+  WaitSetID setId;
+  setId.OldID = "a";
+  setId.NewID = "b";
+  setId.SetStatus(2);
+  setId.SetMessage("ID重复");
+  messages.emplace_back("reset-id", Message(U::P_1001_ResetID_Response, setId));
+
+  WaitPingPackage ping;
+  ping.SetRoute(true);
+  ping.SetSourceId("a");
+  ping.SetTargetId("b");
+  messages.emplace_back("ping", Message(U::P_2_Ping_Request, ping));
+
+  CanceledPackage cancel;
+  cancel.SetSourceId("a");
+  cancel.SetSign(3);
+  messages.emplace_back("cancel", Message(U::P_204_CancelInvoke, cancel));
+
+  const DefaultSerializationSelector selector;
+  for (auto type : {SerializationType::FastBinary, SerializationType::Json}) {
+    CorvaneRpcPackage request;
+    request.SetSourceId("1");
+    request.SetMethodName("calculator.add");
+    request.SetSign(4);
+    request.SetSerializationType(type);
+    request.SetFeedback(FeedbackType::WaitInvoke);
+    const Value arguments[] = {Value(int32_t{2}), Value(), Value(std::string("three"))};
+    request.SetParametersBytes(selector.SerializeParameters(type, arguments));
+    request.SetReturnParameterBytes(selector.SerializeParameter(type, Value(Fuzz::TextMap{{"k", 1}})));
+    messages.emplace_back(type == SerializationType::Json ? "invoke-json" : "invoke",
+                          Message(U::P_200_Invoke_Request, request));
+  }
+  CorvaneRpcPackage add;
+  add.SetMethodName("calculator.add");
+  add.SetSign(5);
+  add.SetFeedback(FeedbackType::WaitSend);
+  const Value operands[] = {Value(int32_t{2}), Value(int32_t{3})};
+  add.SetParametersBytes(selector.SerializeParameters(SerializationType::FastBinary, operands));
+  messages.emplace_back("invoke-add", Message(U::P_200_Invoke_Request, add));
+
+  WaitPingPackage direct;
+  direct.SetSign(6);
+  messages.emplace_back("ping-direct", Message(U::P_2_Ping_Request, direct));
+  return messages;
+}
+
+void RpcRecordSeeds(const fs::path& folder) {
+  for (const auto& [name, bytes] : RpcMessages()) Save(folder, name, bytes);
+}
+
+// A run for the actor target: which end, then each message after its 2-byte length.
+void RpcActorSeeds(const fs::path& folder) {
+  const auto messages = RpcMessages();
+  for (uint8_t end = 0; end < 3; ++end) {
+    Bytes all{end};
+    for (const auto& [name, bytes] : messages) {
+      Bytes one{end};
+      for (Bytes* run : {&all, &one}) {
+        run->push_back(static_cast<uint8_t>(bytes.size()));
+        run->push_back(static_cast<uint8_t>(bytes.size() >> 8));
+        run->insert(run->end(), bytes.begin(), bytes.end());
+      }
+      Save(folder, name + "-" + std::to_string(end), one);
+    }
+    Save(folder, "all-" + std::to_string(end), all);
+  }
+}
+
 void SystemBinarySeeds(const fs::path& folder) {
   Fuzz::Member member;
   member.Name = "名字";
@@ -142,95 +239,39 @@ void SystemBinarySeeds(const fs::path& folder) {
   Save(folder, "boxed", SystemBinaryFormatter::Serialize(Value(2.5)));
 }
 
-void GZipSeeds(const fs::path& folder) {
-  Bytes text(2000);
-  for (size_t i = 0; i < text.size(); ++i) text[i] = "the quick brown fox "[i % 20];
-  Save(folder, "text", GZip::Compress(text));
-  Save(folder, "empty", GZip::Compress(Bytes{}));
-  Bytes two = GZip::Compress(Bytes{'a'});
-  Bytes second = GZip::Compress(Bytes{'b', 'c'});
-  two.insert(two.end(), second.begin(), second.end());
-  Save(folder, "two-members", two);
-}
-
-// A message body: the protocol number, then `record` as the engine writes it.
-template <class TRecord>
-Bytes Message(int16_t protocol, const TRecord& record) {
-  return MessageBody(protocol, RecordBytes(record)).ToArray();
-}
-
-void RpcRecordSeeds(const fs::path& folder) {
-  using U = CorvaneRpcUtility;
-  WaitVerify verify;
-  verify.Token = "corv";
-  verify.Metadata.emplace().Add("app", "castwell");
-  verify.ID = "a";
-  verify.SetSign(1);
-  Save(folder, "handshake", Message(U::P_0_Handshake_Request, verify));
-
-  WaitSetID setId;
-  setId.OldID = "a";
-  setId.NewID = "b";
-  setId.SetStatus(2);
-  setId.SetMessage("ID重复");
-  Save(folder, "reset-id", Message(U::P_1001_ResetID_Response, setId));
-
-  WaitPingPackage ping;
-  ping.SetRoute(true);
-  ping.SetSourceId("a");
-  ping.SetTargetId("b");
-  Save(folder, "ping", Message(U::P_2_Ping_Request, ping));
-
-  CanceledPackage cancel;
-  cancel.SetSourceId("a");
-  cancel.SetSign(3);
-  Save(folder, "cancel", Message(U::P_204_CancelInvoke, cancel));
-
-  const DefaultSerializationSelector selector;
-  for (auto type : {SerializationType::FastBinary, SerializationType::Json}) {
-    CorvaneRpcPackage request;
-    request.SetSourceId("1");
-    request.SetMethodName("calculator.add");
-    request.SetSign(4);
-    request.SetSerializationType(type);
-    request.SetFeedback(FeedbackType::WaitInvoke);
-    const Value arguments[] = {Value(int32_t{2}), Value(), Value(std::string("three"))};
-    request.SetParametersBytes(selector.SerializeParameters(type, arguments));
-    request.SetReturnParameterBytes(selector.SerializeParameter(type, Value(Fuzz::TextMap{{"k", 1}})));
-    Save(folder, type == SerializationType::Json ? "invoke-json" : "invoke",
-         Message(U::P_200_Invoke_Request, request));
-    void FramingSeeds(const fs::path& folder) {
-      const std::vector<Bytes> messages = {Bytes{'h', 'i'}, Bytes{}, Bytes(20, 'x'), Bytes{'\r', '<', '<'}};
-      const auto framings = Testing::CuttingFramings();
-      for (size_t index = 0; index < framings.size(); ++index) {
-        constexpr uint8_t kPiece = 6;
-        Bytes listed = {static_cast<uint8_t>(index), kPiece};
-        Bytes framed = listed;
-        for (const auto& message : messages) {
-          listed.push_back(static_cast<uint8_t>(message.size()));
-          listed.insert(listed.end(), message.begin(), message.end());
-          if (!framings[index].Valid(message)) continue;
-          const Bytes frame = framings[index].Encode(message);
-          framed.insert(framed.end(), frame.begin(), frame.end());
-        }
-        Save(folder, "listed-" + std::to_string(index), listed);
-        Save(folder, "framed-" + std::to_string(index), framed);
-      }
+void FramingSeeds(const fs::path& folder) {
+  const std::vector<Bytes> messages = {Bytes{'h', 'i'}, Bytes{}, Bytes(20, 'x'), Bytes{'\r', '<', '<'}};
+  const auto framings = Testing::CuttingFramings();
+  for (size_t index = 0; index < framings.size(); ++index) {
+    constexpr uint8_t kPiece = 6;
+    Bytes listed = {static_cast<uint8_t>(index), kPiece};
+    Bytes framed = listed;
+    for (const auto& message : messages) {
+      listed.push_back(static_cast<uint8_t>(message.size()));
+      listed.insert(listed.end(), message.begin(), message.end());
+      if (!framings[index].Valid(message)) continue;
+      const Bytes frame = framings[index].Encode(message);
+      framed.insert(framed.end(), frame.begin(), frame.end());
     }
-
-  }  // namespace
-
-  int main(int argc, char** argv) {
-    if (argc != 2) {
-      std::fprintf(stderr, "usage: %s DIR\n", argv[0]);
-      return 2;
-    }
-    fs::path root = argv[1];
-    ByteBlockSeeds(root / "byteblock");
-    FastBinarySeeds(root / "fastbinary");
-    GZipSeeds(root / "gzip");
-    SystemBinarySeeds(root / "systembinary");
-    RpcRecordSeeds(root / "rpcrecords");
-    FramingSeeds(root / "framing");
-    return 0;
+    Save(folder, "listed-" + std::to_string(index), listed);
+    Save(folder, "framed-" + std::to_string(index), framed);
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s DIR\n", argv[0]);
+    return 2;
+  }
+  fs::path root = argv[1];
+  ByteBlockSeeds(root / "byteblock");
+  FastBinarySeeds(root / "fastbinary");
+  GZipSeeds(root / "gzip");
+  SystemBinarySeeds(root / "systembinary");
+  RpcRecordSeeds(root / "rpcrecords");
+  RpcActorSeeds(root / "rpcactor");
+  FramingSeeds(root / "framing");
+  return 0;
+}

@@ -10,8 +10,9 @@ namespace Corvane {
 
 /// A plain call context: the caller, the method and a cancellation source made with the context,
 /// so that a stop requested before the method first looks is not lost. The setters are for the
-/// engine before the call starts.
-class CallContext : public ICallContext {
+/// engine before the call starts. ICallContext is a virtual base, so that a dialect's context can
+/// derive from this class and from its own context interface.
+class CallContext : public virtual ICallContext {
  public:
   CallContext() = default;
   CallContext(std::shared_ptr<ICaller> caller, std::shared_ptr<Corvane::MethodInstance> methodInstance)

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include <corvane/rpc/actor/IRpcActorBase.h>
+#include <corvane/rpc/actor/ITargetRpcActor.h>
+#include <corvane/rpc/invoke/IRpcClient.h>
+
+namespace Corvane {
+
+/// The CorvaneRpc engine of one connection as its transport's users see it: sending, calls to the
+/// peer and to other clients, ping and renaming.
+class IRpcActor : public virtual IRpcActorBase, public virtual IRpcClient, public virtual ITargetRpcActor {
+ public:
+  static constexpr std::chrono::milliseconds kDefaultResetIdTimeout{5000};
+
+  using IRpcActorBase::Ping;
+  using IRpcClient::Invoke;
+  using IRpcClient::InvokeAsync;
+  using ITargetRpcActor::Ping;
+  using ITargetRpcClient::Invoke;
+  using ITargetRpcClient::InvokeAsync;
+
+  // One core serves the calls to the peer and those to other clients.
+  RpcCallResult InvokeBoxed(const RpcCall& call) override = 0;
+  Task<RpcCallResult> InvokeBoxedAsync(RpcCall call) override = 0;
+
+  /// True once the handshake succeeded, until the connection closes.
+  virtual bool IsHandshaked() const = 0;
+  /// The directory that relative transfer paths start from; "" by default.
+  virtual std::string RootPath() const = 0;
+  virtual void SetRootPath(std::string rootPath) = 0;
+  /// Asks the peer to rename this connection to `id` and takes the new ID when it agrees.
+  /// CorvaneException with the peer's reason when it refuses, TimeoutException "操作超时" when no
+  /// answer comes in time, NotConnectedException "客户端没有连接。" when the connection closes
+  /// meanwhile; the ID is then unchanged.
+  virtual void ResetID(const std::string& id, std::chrono::milliseconds timeout = kDefaultResetIdTimeout) = 0;
+};
+
+}  // namespace Corvane

@@ -1,0 +1,235 @@
+#include <corvane/rpc/actor/RpcActor.h>
+
+#include <utility>
+#include <vector>
+
+#include <corvane/core/Exceptions.h>
+#include <corvane/core/WorkerPool.h>
+#include <corvane/rpc/invoke/DefaultSerializationSelector.h>
+#include <corvane/rpc/messages/MessageBody.h>
+#include <corvane/rpc/registry/RpcStore.h>
+#include <corvane/rpc/servers/ICallContext.h>
+#include <corvane/sockets/ClientNotFindException.h>
+
+namespace Corvane {
+
+namespace {
+
+constexpr const char* kEmptyTargetText = "“targetId”不能为 null 或空。";
+constexpr const char* kEmptyKeyText = "“invokeKey”不能为 null 或空。";
+
+std::shared_ptr<const SerializationSelector> DefaultSelector() {
+  static const auto selector = std::make_shared<const DefaultSerializationSelector>();
+  return selector;
+}
+
+}  // namespace
+
+std::shared_ptr<RpcActor> RpcActor::Create(bool isService) {
+  return std::make_shared<RpcActor>(Passkey{}, isService);
+}
+
+RpcActor::RpcActor(Passkey, bool isService)
+    : m_isService(isService),
+      m_serializationSelector(DefaultSelector()),
+      m_callbacks(std::make_shared<const RpcActorCallbacks>()) {
+  m_handshake.Register(m_dispatcher);
+  m_ping.Register(m_dispatcher);
+  m_invoker.Register(m_dispatcher);
+  m_executor.Register(m_dispatcher);
+}
+
+RpcActor::~RpcActor() = default;
+
+// ---- configuration ----
+
+std::optional<std::string> RpcActor::ID() const {
+  std::lock_guard lock(m_mutex);
+  return m_id;
+}
+
+void RpcActor::SetID(std::optional<std::string> id) {
+  std::lock_guard lock(m_mutex);
+  m_id = std::move(id);
+}
+
+std::shared_ptr<ILog> RpcActor::Logger() const {
+  std::lock_guard lock(m_mutex);
+  return m_logger;
+}
+
+void RpcActor::SetLogger(std::shared_ptr<ILog> logger) {
+  std::lock_guard lock(m_mutex);
+  m_logger = std::move(logger);
+}
+
+std::shared_ptr<const SerializationSelector> RpcActor::SerializationSelector() const {
+  std::lock_guard lock(m_mutex);
+  return m_serializationSelector;
+}
+
+void RpcActor::SetSerializationSelector(std::shared_ptr<const Corvane::SerializationSelector> selector) {
+  std::lock_guard lock(m_mutex);
+  m_serializationSelector = std::move(selector);
+}
+
+std::shared_ptr<RpcStore> RpcActor::RpcStore() const {
+  std::lock_guard lock(m_mutex);
+  return m_rpcStore;
+}
+
+void RpcActor::SetRpcStore(std::shared_ptr<Corvane::RpcStore> store) {
+  std::lock_guard lock(m_mutex);
+  m_rpcStore = std::move(store);
+}
+
+std::shared_ptr<ICaller> RpcActor::Caller() const {
+  std::lock_guard lock(m_mutex);
+  return m_caller.lock();
+}
+
+void RpcActor::SetCaller(std::weak_ptr<ICaller> caller) {
+  std::lock_guard lock(m_mutex);
+  m_caller = std::move(caller);
+}
+
+std::string RpcActor::RootPath() const {
+  std::lock_guard lock(m_mutex);
+  return m_rootPath;
+}
+
+void RpcActor::SetRootPath(std::string rootPath) {
+  std::lock_guard lock(m_mutex);
+  m_rootPath = std::move(rootPath);
+}
+
+RpcActorCallbacks RpcActor::Callbacks() const {
+  return *CallbacksSnapshot();
+}
+
+void RpcActor::SetCallbacks(RpcActorCallbacks callbacks) {
+  auto replacement = std::make_shared<const RpcActorCallbacks>(std::move(callbacks));
+  std::lock_guard lock(m_mutex);
+  // A dispose has unset them for good.
+  if (!IsDisposing()) m_callbacks.swap(replacement);
+}
+
+std::shared_ptr<const RpcActorCallbacks> RpcActor::CallbacksSnapshot() const {
+  std::lock_guard lock(m_mutex);
+  return m_callbacks;
+}
+
+IRpcClient::CanInvokePredicate RpcActor::TryCanInvoke() const {
+  std::lock_guard lock(m_mutex);
+  return m_tryCanInvoke;
+}
+
+void RpcActor::SetTryCanInvoke(CanInvokePredicate predicate) {
+  std::lock_guard lock(m_mutex);
+  m_tryCanInvoke = std::move(predicate);
+}
+
+// ---- the transport's side ----
+
+void RpcActor::InputReceivedData(std::span<const uint8_t> body) {
+  m_dispatcher.Dispatch(body);
+}
+
+void RpcActor::Send(int16_t protocol, std::span<const uint8_t> payload) {
+  std::shared_ptr<const RpcActorCallbacks> callbacks = CallbacksSnapshot();
+  if (!callbacks->OutputSend) return;
+  MessageBody message(protocol, payload);
+  callbacks->OutputSend(*this, message.Segments());
+}
+
+Task<void> RpcActor::SendAsync(int16_t protocol, std::span<const uint8_t> payload) {
+  return RunOnPool(
+      [self = shared_from_this(), protocol, bytes = std::vector<uint8_t>(payload.begin(), payload.end())] {
+        self->Send(protocol, bytes);
+      });
+}
+
+// ---- connection ----
+
+void RpcActor::Handshake(const std::optional<std::string>& verifyToken, const std::optional<std::string>& id,
+                         std::stop_token token, std::chrono::milliseconds timeout,
+                         const std::optional<Corvane::Metadata>& metadata) {
+  m_handshake.Handshake(verifyToken, id, std::move(token), timeout, metadata);
+}
+
+void RpcActor::Close(const std::string& message) {
+  if (!m_isHandshaked.exchange(false, std::memory_order_acq_rel)) return;
+  EndActivity();
+  std::shared_ptr<const RpcActorCallbacks> callbacks = CallbacksSnapshot();
+  if (callbacks->OnClose) callbacks->OnClose(*this, message);
+}
+
+void RpcActor::EndActivity() {
+  m_generation.fetch_add(1, std::memory_order_acq_rel);
+  m_executor.CancelAll();
+  m_waits.CancelAll();
+}
+
+bool RpcActor::Ping(std::chrono::milliseconds timeout) {
+  return m_ping.Ping(std::nullopt, timeout);
+}
+
+bool RpcActor::Ping(const std::string& targetId, std::chrono::milliseconds timeout) {
+  if (!m_isService) return m_ping.Ping(targetId, timeout);
+  std::shared_ptr<RpcActor> target;
+  return TryFindRpcActor(targetId, target) && target->Ping(timeout);
+}
+
+void RpcActor::ResetID(const std::string& id, std::chrono::milliseconds timeout) {
+  m_handshake.ResetID(id, timeout);
+}
+
+bool RpcActor::TryFindRpcActor(const std::optional<std::string>& targetId, std::shared_ptr<RpcActor>& actor) {
+  actor.reset();
+  if (targetId == ID()) {
+    actor = shared_from_this();
+    return true;
+  }
+  std::shared_ptr<const RpcActorCallbacks> callbacks = CallbacksSnapshot();
+  if (!callbacks->OnFindRpcActor || !targetId) return false;
+  std::shared_ptr<RpcActor> found = callbacks->OnFindRpcActor(*targetId);
+  // A connection whose token was never accepted is not there for anyone else.
+  if (!found || (found.get() != this && !found->IsHandshaked())) return false;
+  actor = std::move(found);
+  return true;
+}
+
+// ---- invoke ----
+
+RpcCallResult RpcActor::InvokeBoxed(const RpcCall& call) {
+  if (!call.TargetId) return m_invoker.Invoke(call, std::nullopt);
+  if (call.TargetId->empty()) throw ArgumentException(kEmptyTargetText, "targetId");
+  if (call.InvokeKey.empty()) throw ArgumentException(kEmptyKeyText, "invokeKey");
+  if (!m_isService) return m_invoker.Invoke(call, call.TargetId);
+  std::shared_ptr<RpcActor> target;
+  if (!TryFindRpcActor(call.TargetId, target)) throw ClientNotFindException(*call.TargetId);
+  return target->m_invoker.Invoke(call, std::nullopt);
+}
+
+Task<RpcCallResult> RpcActor::InvokeBoxedAsync(RpcCall call) {
+  return RunOnPool([self = shared_from_this(), call = std::move(call)] { return self->InvokeBoxed(call); });
+}
+
+// ---- end ----
+
+void RpcActor::Dispose(bool disposing) {
+  if (m_disposing.exchange(true, std::memory_order_acq_rel)) return;
+  {
+    auto none = std::make_shared<const RpcActorCallbacks>();
+    std::lock_guard lock(m_mutex);
+    m_callbacks.swap(none);
+    m_tryCanInvoke = nullptr;
+    m_caller.reset();
+  }
+  m_isHandshaked.store(false, std::memory_order_release);
+  EndActivity();
+  m_waits.Dispose();
+  DisposableObject::Dispose(disposing);
+}
+
+}  // namespace Corvane

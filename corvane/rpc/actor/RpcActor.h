@@ -1,0 +1,170 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <stop_token>
+#include <string>
+
+#include <corvane/buffers/packages/Metadata.h>
+#include <corvane/core/DisposableObject.h>
+#include <corvane/rpc/actor/ActorExecutor.h>
+#include <corvane/rpc/actor/ActorHandshake.h>
+#include <corvane/rpc/actor/ActorInvoker.h>
+#include <corvane/rpc/actor/ActorPing.h>
+#include <corvane/rpc/actor/IRpcActor.h>
+#include <corvane/rpc/actor/ReplyWaits.h>
+#include <corvane/rpc/actor/RpcActorCallbacks.h>
+#include <corvane/rpc/actor/RpcDispatcher.h>
+
+namespace Corvane {
+
+class ICaller;
+class RpcStore;
+
+/// The CorvaneRpc engine of one connection. It never touches a socket: its transport feeds each
+/// received frame body to InputReceivedData and sends what the actor gives to OutputSend (two
+/// segments, one frame). Everything else it needs (admitting a handshake, finding other
+/// connections, the methods, the events) arrives as callbacks (RpcActorCallbacks). A client
+/// transport makes one actor with `isService` false; a service makes one per accepted connection
+/// with `isService` true.
+///
+///   auto actor = RpcActor::Create(false);
+///   actor->SetCaller(weakSelf);  actor->SetLogger(logger);  actor->SetRpcStore(store);
+///   actor->SetCallbacks({.OutputSend = [weakSelf](RpcActor&, const RpcActorCallbacks::Segments& s) {...},
+///                        .OnClose = ..., .GetInvokeMethod = ...});
+///   // receive path:   actor->InputReceivedData(frameBody);
+///   // disconnect:     actor->Close("...");   end of the transport: actor->Dispose();
+///   actor->Handshake(token, std::nullopt);
+///   int32_t sum = actor->Invoke<int32_t>("calculator.add", InvokeOption::WaitInvoke, 2, 3);
+///
+/// Ownership: always held in a std::shared_ptr (Create); work it queues on the worker pool holds
+/// it strongly, and it holds its Caller weakly. Dispose ends activity and wakes every waiter; it
+/// may run twice, from any thread, from a handler.
+///
+/// Threads: InputReceivedData runs on the transport's receive path, one message at a time. The
+/// peer's calls run on the worker pool, never on the receive path, so a method may call its
+/// caller back. Every other operation may be called from any thread. The configuration setters
+/// are meant for the transport, before it feeds the first message.
+class RpcActor : public DisposableObject,
+                 public virtual IRpcActor,
+                 public std::enable_shared_from_this<RpcActor> {
+ protected:
+  struct Passkey {
+    explicit Passkey() = default;
+  };
+
+ public:
+  static constexpr std::chrono::milliseconds kDefaultHandshakeTimeout{5000};
+
+  static std::shared_ptr<RpcActor> Create(bool isService);
+  /// For Create and derived actors.
+  RpcActor(Passkey, bool isService);
+  ~RpcActor() override;
+
+  // ---- configuration ----
+
+  /// True on the service end: it answers handshakes and hears nothing else before one succeeds.
+  bool IsService() const { return m_isService; }
+  /// The connection's ID: on a service the accepted connection's, on a client the one the
+  /// service gave in the handshake.
+  std::optional<std::string> ID() const;
+  void SetID(std::optional<std::string> id);
+  bool IsHandshaked() const override { return m_isHandshaked.load(std::memory_order_acquire); }
+  void SetIsHandshaked(bool value) { m_isHandshaked.store(value, std::memory_order_release); }
+  std::shared_ptr<ILog> Logger() const override;
+  void SetLogger(std::shared_ptr<ILog> logger);
+  /// A DefaultSerializationSelector unless set.
+  std::shared_ptr<const Corvane::SerializationSelector> SerializationSelector() const override;
+  void SetSerializationSelector(std::shared_ptr<const Corvane::SerializationSelector> selector);
+  /// The registry that executes the peer's calls; null answers each call with status 5.
+  std::shared_ptr<Corvane::RpcStore> RpcStore() const;
+  void SetRpcStore(std::shared_ptr<Corvane::RpcStore> store);
+  /// The object that owns the connection, handed to executed methods in their call context.
+  std::shared_ptr<ICaller> Caller() const;
+  void SetCaller(std::weak_ptr<ICaller> caller);
+  std::string RootPath() const override;
+  void SetRootPath(std::string rootPath) override;
+  RpcActorCallbacks Callbacks() const;
+  void SetCallbacks(RpcActorCallbacks callbacks);
+  /// The callbacks as they are now; a dispose meanwhile does not take them from the holder.
+  std::shared_ptr<const RpcActorCallbacks> CallbacksSnapshot() const;
+  CanInvokePredicate TryCanInvoke() const override;
+  void SetTryCanInvoke(CanInvokePredicate predicate) override;
+
+  // ---- the transport's side ----
+
+  /// Handles one received frame body (protocol number and payload). Malformed messages are
+  /// logged and dropped; nothing here throws. The body is only borrowed for the call.
+  void InputReceivedData(std::span<const uint8_t> body);
+  /// Gives OutputSend the protocol number and `payload` (not copied); dropped without OutputSend.
+  void Send(int16_t protocol, std::span<const uint8_t> payload = {}) override;
+  Task<void> SendAsync(int16_t protocol, std::span<const uint8_t> payload = {}) override;
+
+  // ---- connection ----
+
+  /// Client end of the handshake (see ActorHandshake): asks to be admitted with `verifyToken`
+  /// and, when `id` is not empty, the ID to have.
+  void Handshake(const std::optional<std::string>& verifyToken, const std::optional<std::string>& id,
+                 std::stop_token token = {}, std::chrono::milliseconds timeout = kDefaultHandshakeTimeout,
+                 const std::optional<Corvane::Metadata>& metadata = std::nullopt);
+  /// Ends a handshaked connection: running calls are cancelled, waiting requests woken (calls
+  /// throw NotConnectedException), OnClose raised once. Does nothing when not handshaked.
+  void Close(const std::string& message);
+  bool Ping(std::chrono::milliseconds timeout = kDefaultPingTimeout) override;
+  bool Ping(const std::string& targetId, std::chrono::milliseconds timeout = kDefaultPingTimeout) override;
+  void ResetID(const std::string& id, std::chrono::milliseconds timeout = kDefaultResetIdTimeout) override;
+  /// This actor for its own ID, else OnFindRpcActor's answer when that has handshaked. False
+  /// when there is none.
+  bool TryFindRpcActor(const std::optional<std::string>& targetId, std::shared_ptr<RpcActor>& actor);
+
+  // ---- invoke ----
+
+  /// One call (see ActorInvoker for its outcomes). A call with a target ID goes through the
+  /// service to that client; on a service end it goes straight to that client's connection
+  /// (ClientNotFindException when there is none).
+  RpcCallResult InvokeBoxed(const RpcCall& call) override;
+  Task<RpcCallResult> InvokeBoxedAsync(RpcCall call) override;
+
+  void Dispose() override { DisposableObject::Dispose(); }
+  bool IsDisposing() const { return m_disposing.load(std::memory_order_acquire); }
+  /// Counts the closes, so that work begun for one connection of a reused actor does not answer
+  /// on the next.
+  uint64_t Generation() const { return m_generation.load(std::memory_order_acquire); }
+
+ protected:
+  /// Clears the callbacks (OnClose is not raised), closes, wakes every waiter even when not
+  /// handshaked, then releases the waits. Only the first call acts.
+  void Dispose(bool disposing) override;
+
+ private:
+  void EndActivity();
+
+  const bool m_isService;
+  mutable std::mutex m_mutex;  // guards the fields up to m_callbacks
+  std::optional<std::string> m_id;
+  std::string m_rootPath;
+  std::shared_ptr<ILog> m_logger;
+  std::shared_ptr<const Corvane::SerializationSelector> m_serializationSelector;
+  std::shared_ptr<Corvane::RpcStore> m_rpcStore;
+  std::weak_ptr<ICaller> m_caller;
+  CanInvokePredicate m_tryCanInvoke;
+  std::shared_ptr<const RpcActorCallbacks> m_callbacks;
+  std::atomic<bool> m_isHandshaked{false};
+  std::atomic<bool> m_disposing{false};
+  std::atomic<uint64_t> m_generation{0};
+
+  // The collaborators, by topic.
+  ReplyWaits m_waits;
+  RpcDispatcher m_dispatcher{*this};
+  ActorHandshake m_handshake{*this, m_waits};
+  ActorPing m_ping{*this, m_waits};
+  ActorInvoker m_invoker{*this, m_waits};
+  ActorExecutor m_executor{*this};
+};
+
+}  // namespace Corvane

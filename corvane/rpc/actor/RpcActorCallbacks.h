@@ -1,0 +1,53 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace Corvane {
+
+class MessageBody;
+class MethodInstance;
+class RpcActor;
+struct VerifyOptionEventArgs;
+struct WaitSetID;
+
+/// What an RpcActor needs from its surroundings. Each is optional: an unset callback means that
+/// nothing happens (an unset OutputSend drops what is sent). The actor calls them with no lock
+/// held, from the threads named below, and Dispose unsets them all; a callback that is running
+/// then finishes with the actor it was given.
+///
+/// Handlers called on the receive path (OnHandshaking, OnResetID, OnReceived) must not wait for a
+/// reply on their own connection: the reply would arrive on the path they hold.
+struct RpcActorCallbacks {
+  /// The protocol number and the payload of one message.
+  using Segments = std::array<std::span<const uint8_t>, 2>;
+
+  /// Sends the two segments as one frame, in order, never interleaved with another message. The
+  /// segments are valid only during the call: a transport that queues copies them. Called from
+  /// any thread; its failure reaches the sender.
+  std::function<void(RpcActor& actor, const Segments& segments)> OutputSend;
+  /// The handshaked connection closed (RpcActor::Close), once per handshake; the transport
+  /// closes its socket. Not called by Dispose.
+  std::function<void(RpcActor& actor, const std::string& message)> OnClose;
+  /// Service, receive path: a client asks to be admitted.
+  std::function<void(RpcActor& actor, VerifyOptionEventArgs& e)> OnHandshaking;
+  /// The handshake succeeded: on a client on the thread that called Handshake (the receive path
+  /// waits for it, at most 3 s), on a service on the worker pool.
+  std::function<void(RpcActor& actor, VerifyOptionEventArgs& e)> OnHandshaked;
+  /// Receive path: the connection is about to be renamed to `request.NewID`, `first` when that
+  /// is the ID an admitted handshake asked for. Throwing refuses the rename.
+  std::function<void(bool first, RpcActor& actor, const WaitSetID& request)> OnResetID;
+  /// Receive path: a message of a number the engine does not handle (above 0, or the remote
+  /// cache's). A failure is logged.
+  std::function<void(RpcActor& actor, const MessageBody& message)> OnReceived;
+  /// The method registered under an invoke key, or null. Called on the receive path.
+  std::function<std::shared_ptr<MethodInstance>(const std::string& invokeKey)> GetInvokeMethod;
+  /// Service: the actor of another connection by its ID, or null. Called from any thread.
+  std::function<std::shared_ptr<RpcActor>(const std::string& targetId)> OnFindRpcActor;
+};
+
+}  // namespace Corvane
