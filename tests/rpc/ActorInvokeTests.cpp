@@ -67,6 +67,15 @@ TEST_F(ActorInvoke, EveryFeedbackTypeReturnsWhenItSays) {
   EXPECT_EQ(Client().Invoke<int32_t>("toolbox.record", InvokeOption::WaitInvoke, "typed"), 0);
 }
 
+TEST_F(ActorInvoke, ArgumentsAndResultsTravelInEverySerializationType) {
+  for (auto type : {SerializationType::FastBinary, SerializationType::Json, SerializationType::Xml,
+                    SerializationType::SystemBinary}) {
+    InvokeOption option(InvokeOption::kDefaultTimeout, FeedbackType::WaitInvoke, type);
+    EXPECT_EQ(Client().Invoke<int32_t>("toolbox.add", option, 2, 3), 5) << static_cast<int>(type);
+    EXPECT_EQ(Client().Invoke<std::string>("toolbox.echo", option, "你好"), "你好") << static_cast<int>(type);
+  }
+}
+
 TEST_F(ActorInvoke, TheServiceCallsItsClientAndAMethodCallsItsCallerBack) {
   EXPECT_EQ(Service().Invoke<int32_t>("peer.twice", InvokeOption::WaitInvoke, 4), 8);
   EXPECT_EQ(Client().Invoke<int32_t>("toolbox.askback", InvokeOption::WaitInvoke, 21), 42);
