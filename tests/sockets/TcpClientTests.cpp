@@ -27,6 +27,7 @@
 #include <corvane/sockets/tls/TlsSession.h>
 
 #include "OpenSockets.h"
+#include "TcpTestSupport.h"
 #include "TlsTestSupport.h"
 
 namespace Corvane {
@@ -34,180 +35,17 @@ namespace {
 
 using namespace std::chrono_literals;
 using Bytes = std::vector<uint8_t>;
+using Testing::EventuallyTrue;
+using Testing::FixedHeader;
+using Testing::Frame;
+using Testing::kWait;
+using Testing::Observed;
+using Testing::PlainListener;
+using Testing::ReadExactly;
+using Testing::StartConnect;
 using Testing::TestPki;
 using Testing::UniqueFd;
-
-constexpr auto kWait = 10s;
-
-/// Waits until `done` holds, checking whenever `Notify` is called; false after kWait.
-class Signal {
- public:
-  /// Runs `change` under the lock and wakes the waiters.
-  template <class Change>
-  void Update(Change change) {
-    std::lock_guard lock(m_mutex);
-    change();
-    m_changed.notify_all();
-  }
-  template <class Pred>
-  bool WaitFor(Pred done) {
-    std::unique_lock lock(m_mutex);
-    return m_changed.wait_for(lock, kWait, done);
-  }
-  std::mutex& Mutex() { return m_mutex; }
-
- private:
-  std::mutex m_mutex;
-  std::condition_variable m_changed;
-};
-
-/// A blocking POSIX listener on the loopback address of one family, at a port the system chose.
-class PlainListener {
- public:
-  explicit PlainListener(bool ipv6, int backlog = 16)
-      : m_fd(::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_storage address{};
-    socklen_t length;
-    if (ipv6) {
-      auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
-      v6->sin6_family = AF_INET6;
-      v6->sin6_addr = in6addr_loopback;
-      length = sizeof(sockaddr_in6);
-    } else {
-      auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
-      v4->sin_family = AF_INET;
-      v4->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      length = sizeof(sockaddr_in);
-    }
-    EXPECT_EQ(::bind(m_fd.Get(), reinterpret_cast<sockaddr*>(&address), length), 0);
-    EXPECT_EQ(::listen(m_fd.Get(), backlog), 0);
-    length = sizeof(address);
-    ::getsockname(m_fd.Get(), reinterpret_cast<sockaddr*>(&address), &length);
-    m_port = ntohs(ipv6 ? reinterpret_cast<sockaddr_in6*>(&address)->sin6_port
-                        : reinterpret_cast<sockaddr_in*>(&address)->sin_port);
-    m_host = std::string(ipv6 ? "[::1]" : "127.0.0.1") + ":" + std::to_string(m_port);
-  }
-  const std::string& Host() const { return m_host; }
-  int Port() const { return m_port; }
-  /// The next connection, blocking.
-  UniqueFd Accept() const {
-    pollfd entry{m_fd.Get(), POLLIN, 0};
-    if (::poll(&entry, 1, static_cast<int>(std::chrono::milliseconds(kWait).count())) != 1) return UniqueFd();
-    return UniqueFd(::accept(m_fd.Get(), nullptr, nullptr));
-  }
-
- private:
-  UniqueFd m_fd;
-  int m_port = 0;
-  std::string m_host;
-};
-
-void WriteAll(int fd, std::span<const uint8_t> bytes) {
-  while (!bytes.empty()) {
-    ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    ASSERT_GT(sent, 0);
-    bytes = bytes.subspan(static_cast<size_t>(sent));
-  }
-}
-
-/// Reads exactly `count` bytes; fewer when the stream ends.
-Bytes ReadExactly(int fd, size_t count) {
-  Bytes bytes(count);
-  size_t got = 0;
-  while (got < count) {
-    ssize_t received = ::recv(fd, bytes.data() + got, count - got, 0);
-    if (received <= 0) break;
-    got += static_cast<size_t>(received);
-  }
-  bytes.resize(got);
-  return bytes;
-}
-
-/// The body behind its length as a 4-byte little-endian header.
-Bytes Frame(const std::string& body) {
-  Bytes frame;
-  auto length = static_cast<uint32_t>(body.size());
-  for (int shift = 0; shift < 32; shift += 8) frame.push_back(static_cast<uint8_t>(length >> shift));
-  frame.insert(frame.end(), body.begin(), body.end());
-  return frame;
-}
-
-/// A non-blocking connect to 127.0.0.1:port that is left to finish or hang.
-UniqueFd StartConnect(int port) {
-  UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0));
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  (void)::connect(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof(address));
-  return fd;
-}
-
-/// Polls a state that nothing announces (reference and descriptor counts) until it holds.
-template <class Pred>
-bool EventuallyTrue(Pred done) {
-  auto deadline = std::chrono::steady_clock::now() + kWait;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
-
-/// What a client's handlers record. Shared with the handlers, which may still run on a loop
-/// thread after the test's Dispose returned (a break already under way there).
-struct Record {
-  Signal Changed;
-  std::vector<std::string> Bodies;
-  std::vector<DisconnectEventArgs> Disconnects;
-  int Connects = 0;
-};
-
-/// A client and what it saw.
-struct Observed {
-  std::shared_ptr<TcpClient> Client = std::make_shared<TcpClient>();
-  std::shared_ptr<Record> State = std::make_shared<Record>();
-  Signal& Changed = State->Changed;
-  std::vector<std::string>& Bodies = State->Bodies;
-  std::vector<DisconnectEventArgs>& Disconnects = State->Disconnects;
-  int& Connects = State->Connects;
-
-  explicit Observed(const std::string& host, DataHandlingAdapterFactory adapter = {}) {
-    auto config = std::make_shared<CorvaneConfig>();
-    SetRemoteIPHost(*config, host);
-    if (adapter) SetDataHandlingAdapter(*config, std::move(adapter));
-    Client->Setup(config);
-    Client->Received().Add([state = State](TcpClient&, ByteBlock* block, IRequestInfo*) {
-      state->Changed.Update([&] {
-        state->Bodies.emplace_back(reinterpret_cast<const char*>(block->Buffer()),
-                                   static_cast<size_t>(block->Length()));
-      });
-    });
-    Client->Connected().Add([state = State](ITcpClient&, MsgEventArgs& e) {
-      EXPECT_EQ(e.Message, "连接成功");
-      state->Changed.Update([&] { ++state->Connects; });
-    });
-    Client->Disconnected().Add([state = State](ITcpClientBase&, DisconnectEventArgs& e) {
-      state->Changed.Update([&] { state->Disconnects.push_back(e); });
-    });
-  }
-  ~Observed() { Client->Dispose(); }
-
-  std::string Joined() {
-    std::lock_guard lock(Changed.Mutex());
-    std::string all;
-    for (const auto& body : Bodies) all += body;
-    return all;
-  }
-  size_t DisconnectCount() {
-    std::lock_guard lock(Changed.Mutex());
-    return Disconnects.size();
-  }
-};
-
-DataHandlingAdapterFactory FixedHeader() {
-  return [] { return std::make_shared<FixedHeaderPackageAdapter>(); };
-}
+using Testing::WriteAll;
 
 class TcpClientFamilyTest : public ::testing::TestWithParam<bool> {};
 
