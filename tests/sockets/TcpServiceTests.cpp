@@ -146,9 +146,13 @@ class HandshakeWatchingService : public TcpService {
 /// A running service on a loopback address of one family at a port the system chose, with a
 /// journal of its connection events ("connected 1 客户端成功连接", ...).
 struct ServiceHost {
+  /// `events` is the journal to write to, for plugins that write to the same one.
   explicit ServiceHost(bool ipv6 = false, const std::function<void(CorvaneConfig&)>& configure = {},
-                       std::shared_ptr<TcpService> service = nullptr)
-      : Ipv6(ipv6), Service(service ? std::move(service) : std::make_shared<TcpService>()) {
+                       std::shared_ptr<TcpService> service = nullptr,
+                       std::shared_ptr<Journal> events = nullptr)
+      : Ipv6(ipv6),
+        Events(events ? std::move(events) : std::make_shared<Journal>()),
+        Service(service ? std::move(service) : std::make_shared<TcpService>()) {
     RegisterSingleton<ILog>(*Config->Container(), Log);
     SetListenIPHosts(*Config, {IPHost(ipv6 ? "[::1]:0" : "127.0.0.1:0")});
     if (configure) configure(*Config);
@@ -184,8 +188,46 @@ struct ServiceHost {
   bool Ipv6;
   std::shared_ptr<CorvaneConfig> Config = std::make_shared<CorvaneConfig>();
   std::shared_ptr<Testing::RecordingLog> Log = std::make_shared<Testing::RecordingLog>();
-  std::shared_ptr<Journal> Events = std::make_shared<Journal>();
+  std::shared_ptr<Journal> Events;
   std::shared_ptr<TcpService> Service;
+};
+
+/// Records the start and stop events of a service.
+struct StateWatch : TcpServicePlugin {
+  std::shared_ptr<Journal> Seen = std::make_shared<Journal>();
+  void OnStarted(TcpService&, ServiceStateEventArgs& e) override {
+    Seen->Add("started " + std::to_string(static_cast<int>(e.ServerState())) + " " + e.Message);
+  }
+  void OnStoped(TcpService&, ServiceStateEventArgs& e) override {
+    Seen->Add("stopped " + std::to_string(static_cast<int>(e.ServerState())));
+  }
+};
+
+/// Records what the plugins of a connection see; may answer "OnDisconnected".
+struct ConnectionWatch : TcpPluginBase<SocketClient> {
+  std::shared_ptr<Journal> Seen;
+  std::atomic<bool> HandleDisconnected{false};
+
+  void OnLoadingConfig(IPluginObject&, ConfigEventArgs&) override { Seen->Add("loading"); }
+  void OnLoadedConfig(IPluginObject&, ConfigEventArgs&) override { Seen->Add("loaded"); }
+  void OnConnecting(SocketClient&, OperationEventArgs& e) override { Seen->Add("plugin connecting " + e.ID); }
+  void OnConnected(SocketClient& client, CorvaneEventArgs&) override {
+    Seen->Add("plugin connected " + client.ID());
+  }
+  void OnReceivedData(SocketClient&, ReceivedDataEventArgs& e) override {
+    Seen->Add("plugin received " + Body(e.ByteBlock));
+  }
+  void OnIDChanged(SocketClient&, CorvaneEventArgs& e) override {
+    auto& renamed = static_cast<IDChangedEventArgs&>(e);
+    Seen->Add("plugin renamed " + renamed.OldID + " " + renamed.NewID);
+  }
+  void OnDisconnecting(SocketClient& client, DisconnectEventArgs& e) override {
+    Seen->Add("plugin disconnecting " + client.ID() + " " + Describe(e));
+  }
+  void OnDisconnected(SocketClient& client, DisconnectEventArgs& e) override {
+    Seen->Add("plugin disconnected " + client.ID() + " " + Describe(e));
+    e.Handled = HandleDisconnected.load();
+  }
 };
 
 // ---- accepting, events and framing, over both families ----
@@ -265,6 +307,47 @@ TEST_P(TcpServiceFamilyTest, FramesFromManyThreadsArriveWholeAndInOrderBothWays)
 
 INSTANTIATE_TEST_SUITE_P(Families, TcpServiceFamilyTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "IPv6" : "IPv4"; });
+
+TEST(TcpServicePluginTest, PluginsSeeTheServiceAndItsConnectionsBeforeItsOwnEvents) {
+  // One journal for the plugins and the service's handlers, to see the order.
+  auto journal = std::make_shared<Journal>();
+  auto connections = std::make_shared<ConnectionWatch>();
+  auto states = std::make_shared<StateWatch>();
+  connections->Seen = states->Seen = journal;
+  ServiceHost host(
+      false,
+      [&](CorvaneConfig& config) {
+        config.UsePlugin();
+        config.PluginsManager()->Add(connections);
+        config.PluginsManager()->Add(states);
+      },
+      nullptr, journal);
+  auto peer = host.Connect();
+  auto client = host.Client("1");
+  ASSERT_TRUE(client);
+  WriteAll(peer.Get(), Text("hi"));
+  ASSERT_TRUE(host.Events->WaitFor("received 1 hi"));
+  client->ResetID("a");
+  host.Service->Stop();
+  EXPECT_EQ(host.Events->Lines(),
+            (std::vector<std::string>{
+                "loading", "loaded", "started 1 ", "plugin connecting 1", "connecting 1",
+                "plugin connected 1", "connected 1 客户端成功连接", "plugin received hi", "received 1 hi",
+                "plugin renamed 1 a", "plugin disconnecting a Dispose主动断开 manual",
+                "disconnecting a Dispose主动断开 manual", "plugin disconnected a Dispose主动断开 manual",
+                "disconnected a Dispose主动断开 manual", "stopped 3"}));
+
+  // A plugin that answers the break keeps it from the connection's and the service's handlers.
+  connections->HandleDisconnected = true;
+  host.Service->Start();
+  auto second = host.Connect();
+  auto secondClient = host.Client("2");
+  ASSERT_TRUE(secondClient);
+  second.Reset();
+  ASSERT_TRUE(EventuallyTrue([&] { return secondClient->DisposedValue(); }));
+  EXPECT_EQ(host.Events->Count("plugin disconnected 2 远程主机主动断开连接 remote"), 1u);
+  EXPECT_EQ(host.Events->Count("disconnected 2"), 0u);
+}
 
 // ---- IDs, refusals and renames ----
 
@@ -552,19 +635,6 @@ TEST(TcpServiceTest, APeerThatResetsOrSendsRubbishCostsOnlyItsOwnConnection) {
   EXPECT_EQ(ReadExactly(rubbish.Get(), frame.size()), frame);
   EXPECT_EQ(host.Service->Count(), 2u);
 }
-
-// ---- life of the service ----
-
-/// Records the start and stop events of a service.
-struct StateWatch : TcpServicePlugin {
-  std::shared_ptr<Journal> Seen = std::make_shared<Journal>();
-  void OnStarted(TcpService&, ServiceStateEventArgs& e) override {
-    Seen->Add("started " + std::to_string(static_cast<int>(e.ServerState())) + " " + e.Message);
-  }
-  void OnStoped(TcpService&, ServiceStateEventArgs& e) override {
-    Seen->Add("stopped " + std::to_string(static_cast<int>(e.ServerState())));
-  }
-};
 
 int FreePort() {
   Testing::PlainListener probe(false);

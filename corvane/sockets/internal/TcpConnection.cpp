@@ -157,7 +157,8 @@ void TcpConnection::Send(std::span<const uint8_t> bytes) {
 
 bool TcpConnection::Shutdown(std::chrono::milliseconds tlsCloseWait) {
   if (m_ended.exchange(true)) return false;
-  if (m_tls && tlsCloseWait.count() > 0) m_tls->Close(std::chrono::steady_clock::now() + tlsCloseWait);
+  // The wait first: a connection still in its handshake may be getting its session just now.
+  if (tlsCloseWait.count() > 0 && m_tls) m_tls->Close(std::chrono::steady_clock::now() + tlsCloseWait);
   try {
     m_socket->Shutdown(SocketShutdown::Both);
   } catch (...) {

@@ -29,13 +29,27 @@ bool SocketClientCollection::TryAdd(std::shared_ptr<ISocketClient> client) {
 }
 
 SocketClientCollection::AddResult SocketClientCollection::TryAdd(std::shared_ptr<ISocketClient> client,
-                                                                 const std::function<bool()>& admit) {
+                                                                 const std::function<bool()>& admit,
+                                                                 bool reserved) {
   if (!client) throw ArgumentNullException("client");
   std::string id = client->ID();
-  if (id.empty()) return AddResult::Taken;
   std::lock_guard lock(m_mutex);
+  if (reserved && m_reserved > 0) --m_reserved;
+  if (id.empty()) return AddResult::Taken;
   if (!admit()) return AddResult::Refused;
   return m_clients.try_emplace(std::move(id), std::move(client)).second ? AddResult::Added : AddResult::Taken;
+}
+
+bool SocketClientCollection::Reserve(size_t limit) {
+  std::lock_guard lock(m_mutex);
+  if (m_clients.size() + m_reserved >= limit) return false;
+  ++m_reserved;
+  return true;
+}
+
+void SocketClientCollection::CancelReservation() {
+  std::lock_guard lock(m_mutex);
+  if (m_reserved > 0) --m_reserved;
 }
 
 bool SocketClientCollection::TryRemove(const std::string& id, std::shared_ptr<ISocketClient>& client) {

@@ -21,6 +21,7 @@ class SocketClientCollection {
   enum class AddResult { Added, Taken, Refused };
   enum class RenameResult { Renamed, NotFound, Taken };
 
+  /// The registered connections (reservations not included).
   size_t Count() const;
   /// The connection, or null.
   std::shared_ptr<ISocketClient> operator[](const std::string& id) const;
@@ -39,8 +40,16 @@ class SocketClientCollection {
 
   /// Adds under the connection's current ID; false when the ID is taken (or empty).
   bool TryAdd(std::shared_ptr<ISocketClient> client);
-  /// As TryAdd, when `admit`, called under the table's lock, agrees (else Refused).
-  AddResult TryAdd(std::shared_ptr<ISocketClient> client, const std::function<bool()>& admit);
+  /// As TryAdd, when `admit`, called under the table's lock, agrees (else Refused). With
+  /// `reserved`, the call spends a reservation, whatever its result.
+  AddResult TryAdd(std::shared_ptr<ISocketClient> client, const std::function<bool()>& admit,
+                   bool reserved = false);
+
+  /// Reserves a place for a connection still in its set-up, when the connections and the places
+  /// reserved are fewer than `limit`; false when full. A reserved TryAdd or CancelReservation
+  /// gives the place up, so that a connection never counts twice or not at all.
+  bool Reserve(size_t limit);
+  void CancelReservation();
 
   /// Removes and returns the entry; false with a null result for an empty or unknown ID.
   bool TryRemove(const std::string& id, std::shared_ptr<ISocketClient>& client);
@@ -80,6 +89,7 @@ class SocketClientCollection {
 
   mutable std::mutex m_mutex;
   std::unordered_map<std::string, std::shared_ptr<ISocketClient>> m_clients;
+  size_t m_reserved = 0;
 };
 
 }  // namespace Corvane

@@ -392,10 +392,11 @@ void TcpConnectionBase::Dispose(bool disposing) {
   std::shared_ptr<Corvane::DataHandlingAdapter> adapter;
   {
     std::lock_guard lock(m_mutex);
-    config = std::move(m_config);
+    // A shared configuration stays, so that its plugins still see the break.
+    if (OwnsConfig()) config = std::move(m_config);
     adapter = std::move(m_adapter);
   }
-  if (config && OwnsConfig() && config->PluginsManager()) config->PluginsManager()->Clear();
+  if (config && config->PluginsManager()) config->PluginsManager()->Clear();
   SafeDispose(adapter.get());
   auto connection = CurrentConnection();
   if (connection && connection->Shutdown()) BreakOut(*connection, "Dispose主动断开", true);

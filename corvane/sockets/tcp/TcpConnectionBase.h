@@ -122,8 +122,9 @@ class TcpConnectionBase : public BaseSocket,
   /// Runs first in the break, before any event and before OnBreaking; no subclass below the one
   /// that defines it needs to call it. An accepted connection leaves its service's table here.
   virtual void DetachFromOwner() {}
-  /// True when the configuration belongs to this connection alone, so that Dispose clears its
-  /// plugins; an accepted connection shares its service's.
+  /// True when the configuration belongs to this connection alone, so that Dispose drops it and
+  /// clears its plugins. A shared one (an accepted connection's is its service's) stays, and its
+  /// plugins see the break.
   virtual bool OwnsConfig() const { return true; }
 
   /// Installs the adapter: limits from the configuration, callbacks, OnLoaded.

@@ -243,17 +243,17 @@ void TcpServiceBase::Dispose(bool disposing) {
 }
 
 void TcpServiceBase::Clear() {
-  for (const auto& client : m_socketClients.GetClients()) SafeDispose(client.get());
+  for (const auto& client : m_socketClients.GetClients()) {
+    SafeDispose(client.get());
+    // One disposed between registering and going online has no break to remove it.
+    m_socketClients.TryRemove(*client);
+  }
 }
 
 // ---- accepting ----
 
-size_t TcpServiceBase::PendingCount() const {
-  std::lock_guard lock(m_mutex);
-  return m_pending.size();
-}
-
-void TcpServiceBase::EndPending(const std::shared_ptr<detail::SocketHandle>& socket) {
+void TcpServiceBase::EndPending(const std::shared_ptr<detail::SocketHandle>& socket, bool cancelReservation) {
+  if (cancelReservation) m_socketClients.CancelReservation();
   std::lock_guard lock(m_mutex);
   m_pending.erase(socket);
 }
@@ -261,15 +261,13 @@ void TcpServiceBase::EndPending(const std::shared_ptr<detail::SocketHandle>& soc
 void TcpServiceBase::OnAccepted(const std::shared_ptr<detail::TcpListener>& listener,
                                 std::shared_ptr<detail::SocketHandle> socket, const std::string& peer) {
   if (DisposedValue() || !listener->Live()) return;  // the socket closes with its last holder
-  bool admitted;
-  {
-    std::lock_guard lock(m_mutex);
-    admitted = m_socketClients.Count() + m_pending.size() < static_cast<size_t>(std::max(MaxCount(), 0));
-    if (admitted) m_pending.insert(socket);
-  }
-  if (!admitted) {
+  if (!m_socketClients.Reserve(static_cast<size_t>(std::max(MaxCount(), 0)))) {
     if (auto logger = Logger()) Warning(*logger, this, "连接客户端数量已达到设定最大值");
     return;
+  }
+  {
+    std::lock_guard lock(m_mutex);
+    m_pending.insert(socket);
   }
   std::weak_ptr<TcpServiceBase> weakSelf = weak_from_this();
   std::string id;
@@ -277,7 +275,7 @@ void TcpServiceBase::OnAccepted(const std::shared_ptr<detail::TcpListener>& list
     id = GetDefaultNewID();  // here, so that IDs follow the order of accepting
   } catch (...) {
     LogError(kSetupFailed, std::current_exception());
-    return EndPending(socket);
+    return EndPending(socket, true);
   }
   // The set-up runs on the connection's own loop, so a slow handler or handshake never holds up
   // the listener or another connection.
@@ -291,9 +289,9 @@ void TcpServiceBase::SetUpConnection(const detail::TcpListener& listener,
                                      const std::string& peer, const std::string& proposedId) {
   std::shared_ptr<SocketClient> client;
   bool registered = false;
-  bool pending = true;
+  bool pending = true;  // holding a reservation and woken by Stop
   auto endPending = [&] {
-    if (std::exchange(pending, false)) EndPending(socket);
+    if (std::exchange(pending, false)) EndPending(socket, true);
   };
   try {
     client = CreateClient();
@@ -320,8 +318,10 @@ void TcpServiceBase::SetUpConnection(const detail::TcpListener& listener,
     }
     if (connecting.ID.empty()) throw ArgumentNullException("ID", "连接的ID不能为空。");
     client->SetID(connecting.ID);
-    auto added = m_socketClients.TryAdd(client, [&] { return listener.Live() && !DisposedValue(); });
-    endPending();
+    auto added = m_socketClients.TryAdd(
+        client, [&] { return listener.Live() && !DisposedValue(); }, true);
+    pending = false;
+    EndPending(socket, false);
     if (added == SocketClientCollection::AddResult::Refused) return client->Abandon();
     if (added == SocketClientCollection::AddResult::Taken)
       throw CorvaneException("ID=" + connecting.ID + "重复");

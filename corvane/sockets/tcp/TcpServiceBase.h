@@ -147,8 +147,8 @@ class TcpServiceBase : public BaseSocket,
                        const std::string& proposedId);
   /// The handshake step of the set-up; false when it failed (OnAuthenticatingError has seen why).
   bool Authenticate(SocketClient& client, const detail::TcpListener& listener);
-  size_t PendingCount() const;
-  void EndPending(const std::shared_ptr<detail::SocketHandle>& socket);
+  /// The set-up of `socket` no longer needs waking; with `cancelReservation`, its place is given up.
+  void EndPending(const std::shared_ptr<detail::SocketHandle>& socket, bool cancelReservation);
   void RaiseState(bool started, Corvane::ServerState state, std::exception_ptr failure);
   void LogError(const char* text, std::exception_ptr error) const noexcept;
 
@@ -159,7 +159,7 @@ class TcpServiceBase : public BaseSocket,
   std::shared_ptr<const TlsContext> m_tlsContext;
   std::vector<NetworkMonitor> m_monitors;
   std::function<std::string()> m_getDefaultNewID;
-  std::unordered_set<std::shared_ptr<detail::SocketHandle>> m_pending;  // sockets in their set-up
+  std::unordered_set<std::shared_ptr<detail::SocketHandle>> m_pending;  // sockets in their set-up, for Stop
   int32_t m_backlog = 100;
   std::atomic<int64_t> m_nextId{0};
   std::atomic<int32_t> m_maxCount{10000};

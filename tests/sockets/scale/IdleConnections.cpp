@@ -1,7 +1,9 @@
 // Holds 10,000 idle connections on a TCP service and checks what they cost the service's process:
-// fewer than 64 threads and at most 16 KiB of resident memory each. The peers are plain sockets in
-// a child process, forked before the service starts, since one process may hold only 20,000
-// descriptors. Prints the figures; the exit code tells whether they are within the bounds.
+// fewer than 64 threads and at most 16 KiB of resident memory each. Then runs the service out of
+// descriptors and checks that it pauses rather than spins, and takes the waiting connections once
+// descriptors are free again. The peers are plain sockets in a child process, forked before the
+// service starts, since one process may hold only 20,000 descriptors. Prints the figures; the exit
+// code tells whether they are within the bounds.
 
 #include <arpa/inet.h>
 #include <dirent.h>
@@ -9,6 +11,7 @@
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +19,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -32,6 +36,12 @@ using namespace std::chrono_literals;
 
 constexpr int kConnections = 10000;
 constexpr int kWarmUpConnections = 200;
+constexpr int kShortageConnections = 20;
+// Descriptors left to the service while it is short of them.
+constexpr int kSpareDescriptors = 4;
+// Processor time the service may use in a second of descriptor shortage: a spinning accept loop
+// would take the whole second.
+constexpr double kMaxShortageCpuSeconds = 0.2;
 constexpr size_t kMaxThreads = 64;
 constexpr long kMaxBytesPerConnection = 16 * 1024;
 constexpr int kConnectBatch = 256;
@@ -40,6 +50,7 @@ constexpr auto kPhaseTimeout = 120s;
 // Commands to the child and its answers, one byte each.
 constexpr char kOpenWarmUp = 'w';
 constexpr char kOpenAll = 'a';
+constexpr char kOpenShortage = 's';
 constexpr char kCloseAll = 'c';
 constexpr char kQuit = 'q';
 constexpr char kDone = 'd';
@@ -49,6 +60,13 @@ void RaiseDescriptorLimit() {
   rlimit limit{};
   ::getrlimit(RLIMIT_NOFILE, &limit);
   limit.rlim_cur = limit.rlim_max;
+  ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+void SetDescriptorLimit(rlim_t soft) {
+  rlimit limit{};
+  ::getrlimit(RLIMIT_NOFILE, &limit);
+  limit.rlim_cur = soft;
   ::setrlimit(RLIMIT_NOFILE, &limit);
 }
 
@@ -113,6 +131,7 @@ bool OpenConnections(int port, int count, std::vector<int>& sockets) {
     bool ok = true;
     if (command == kOpenWarmUp) ok = OpenConnections(port, kWarmUpConnections, sockets);
     if (command == kOpenAll) ok = OpenConnections(port, kConnections, sockets);
+    if (command == kOpenShortage) ok = OpenConnections(port, kShortageConnections, sockets);
     if (command == kCloseAll) {
       for (int fd : sockets) ::close(fd);
       sockets.clear();
@@ -132,6 +151,33 @@ long ResidentBytes() {
     if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6)) * 1024;
   }
   return -1;
+}
+
+/// Lowers the descriptor limit and fills every free number below it but `spare`; returns the
+/// fillers, to be closed before the limit is raised again.
+std::vector<int> UseUpDescriptors(int spare) {
+  int highest = -1;
+  if (DIR* fds = ::opendir("/proc/self/fd")) {
+    while (dirent* entry = ::readdir(fds)) {
+      if (entry->d_name[0] != '.') highest = std::max(highest, std::atoi(entry->d_name));
+    }
+    ::closedir(fds);
+  }
+  SetDescriptorLimit(static_cast<rlim_t>(highest + 1 + spare));
+  std::vector<int> fillers;
+  for (int fd = ::dup(0); fd >= 0; fd = ::dup(0)) fillers.push_back(fd);
+  for (int index = 0; index < spare && !fillers.empty(); ++index) {
+    ::close(fillers.back());
+    fillers.pop_back();
+  }
+  return fillers;
+}
+
+double CpuSeconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 size_t ThreadCount() {
@@ -226,7 +272,7 @@ int main() {
   auto start = std::chrono::steady_clock::now();
   if (!peers.Run(kOpenAll)) return Fail("the peers could not connect");
   if (!WaitUntil([&] { return service->Count() == kConnections; }, maxThreads))
-    return Fail("not every connection was registered");
+    return Fail(("only " + std::to_string(service->Count()) + " connections were registered").c_str());
   auto elapsed =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   std::this_thread::sleep_for(1s);  // idle now: nothing should grow
@@ -246,9 +292,28 @@ int main() {
   if (!peers.Run(kCloseAll)) return Fail("the peers could not close");
   if (!WaitUntil([&] { return service->Count() == 0; }, maxThreads))
     return Fail("connections stayed registered");
-  service->Dispose();
   if (maxThreads >= kMaxThreads) return Fail("too many threads");
   if (perConnection > static_cast<double>(kMaxBytesPerConnection))
     return Fail("too much memory per connection");
+
+  // Out of descriptors: the waiting connections stay in the backlog, and the listener pauses.
+  std::this_thread::sleep_for(200ms);
+  std::vector<int> fillers = UseUpDescriptors(kSpareDescriptors);
+  if (!peers.Run(kOpenShortage)) return Fail("the peers could not connect during the shortage");
+  std::this_thread::sleep_for(200ms);
+  double cpuBefore = CpuSeconds();
+  std::this_thread::sleep_for(1s);
+  double shortageCpu = CpuSeconds() - cpuBefore;
+  size_t takenDuringShortage = service->Count();
+  for (int fd : fillers) ::close(fd);
+  RaiseDescriptorLimit();
+  bool recovered = WaitUntil([&] { return service->Count() == kShortageConnections; }, maxThreads);
+  std::printf(
+      "descriptor shortage: %zu of %d taken, %.3f s of processor time in 1 s (bound %.1f), %s after\n",
+      takenDuringShortage, kShortageConnections, shortageCpu, kMaxShortageCpuSeconds,
+      recovered ? "all taken" : "NOT all taken");
+  service->Dispose();
+  if (shortageCpu > kMaxShortageCpuSeconds) return Fail("the listener spins while out of descriptors");
+  if (!recovered) return Fail("the listener did not recover from the shortage");
   return 0;
 }
