@@ -698,6 +698,38 @@ TEST(TcpServiceLifeTest, StartStopAndDisposeFollowTheStateTable) {
   EXPECT_EQ(watch->Seen->Count("stopped 3"), 3u);
 }
 
+TEST(TcpServiceLifeTest, ListensOnBothFamiliesAtOnePort) {
+  // Without IPV6_V6ONLY the IPv6 wildcard would take the IPv4 port too, and the second bind fail.
+  int port = FreePort();
+  auto config = std::make_shared<CorvaneConfig>();
+  SetListenIPHosts(*config, {IPHost("0.0.0.0", port), IPHost("[::]", port)});
+  auto service = std::make_shared<TcpService>();
+  service->Setup(config);
+  service->Start();
+  EXPECT_EQ(service->Monitors().size(), 2u);
+  auto v4 = ConnectRaw(false, port);
+  auto v6 = ConnectRaw(true, port);
+  ASSERT_TRUE(EventuallyTrue([&] { return service->Count() == 2; }));
+  std::vector<std::string> ips;
+  for (const auto& client : service->GetClients()) ips.push_back(client->IP());
+  std::sort(ips.begin(), ips.end());
+  EXPECT_EQ(ips, (std::vector<std::string>{"127.0.0.1", "[::1]"}));
+  service->Dispose();
+}
+
+TEST(TcpServiceLifeTest, TlsFollowsTheCurrentConfigurationAndAClientOptionIsRefused) {
+  auto service = std::make_shared<TcpService>();
+  auto config = std::make_shared<CorvaneConfig>();
+  config->SetValue(Keys::SslOptionProperty(), ServiceTls());
+  service->Setup(config);
+  EXPECT_TRUE(service->UseSsl());
+  service->Setup(std::make_shared<CorvaneConfig>());
+  EXPECT_FALSE(service->UseSsl());
+  auto wrong = std::make_shared<CorvaneConfig>();
+  wrong->SetValue(Keys::SslOptionProperty(), ClientTls());
+  EXPECT_THROW(service->Setup(wrong), ArgumentException);
+}
+
 TEST(TcpServiceLifeTest, BuildWithTcpServiceStartsTheContainersService) {
   auto config = std::make_shared<CorvaneConfig>();
   SetListenIPHosts(*config, {IPHost("127.0.0.1:0")});

@@ -44,6 +44,12 @@ constexpr int kSpareDescriptors = 4;
 constexpr double kMaxShortageCpuSeconds = 0.2;
 constexpr size_t kMaxThreads = 64;
 constexpr long kMaxBytesPerConnection = 16 * 1024;
+// A sanitizer's shadow memory is not the service's own, so the memory bound holds only without one.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kCheckMemory = false;
+#else
+constexpr bool kCheckMemory = true;
+#endif
 constexpr int kConnectBatch = 256;
 constexpr auto kPhaseTimeout = 120s;
 
@@ -285,15 +291,15 @@ int main() {
               static_cast<long long>(elapsed.count()));
   std::printf("threads: %zu before, %zu at most while connecting, %zu idle (bound %zu)\n", threadsBefore,
               maxThreads, threadsIdle, kMaxThreads - 1);
-  std::printf("resident memory: %.1f MiB before, %.1f MiB after, %.0f bytes per connection (bound %ld)\n",
+  std::printf("resident memory: %.1f MiB before, %.1f MiB after, %.0f bytes per connection (bound %ld%s)\n",
               static_cast<double>(before) / 1048576.0, static_cast<double>(after) / 1048576.0, perConnection,
-              kMaxBytesPerConnection);
+              kMaxBytesPerConnection, kCheckMemory ? "" : ", not checked under a sanitizer");
 
   if (!peers.Run(kCloseAll)) return Fail("the peers could not close");
   if (!WaitUntil([&] { return service->Count() == 0; }, maxThreads))
     return Fail("connections stayed registered");
   if (maxThreads >= kMaxThreads) return Fail("too many threads");
-  if (perConnection > static_cast<double>(kMaxBytesPerConnection))
+  if (kCheckMemory && perConnection > static_cast<double>(kMaxBytesPerConnection))
     return Fail("too much memory per connection");
 
   // Out of descriptors: the waiting connections stay in the backlog, and the listener pauses.
