@@ -608,6 +608,32 @@ TEST(TcpServiceTest, AHandlerThatSleepsOrEndsItsOwnConnectionDisturbsNoOther) {
   EXPECT_TRUE(host.Events->WaitFor("disconnected 3 Dispose主动断开 manual"));
 }
 
+TEST(TcpServiceTest, DisconnectHandlersMayClearOrStopTheServiceFromSeveralConnectionsAtOnce) {
+  constexpr int kPeers = 4;
+  ServiceHost host;
+  std::atomic<int> round{0};
+  std::atomic<int> handled{0};
+  host.Service->Disconnected().Add([&](SocketClient&, DisconnectEventArgs&) {
+    // Each break disposes the others, which may be breaking on other loops at the same moment.
+    if (round.load() % 2 == 0) {
+      host.Service->Clear();
+    } else {
+      host.Service->Stop();
+    }
+    ++handled;
+  });
+  for (; round.load() < 10; ++round) {
+    std::vector<UniqueFd> peers;
+    for (int index = 0; index < kPeers; ++index) peers.push_back(host.Connect());
+    ASSERT_TRUE(EventuallyTrue([&] { return host.Service->Count() == kPeers; })) << round.load();
+    for (auto& peer : peers) Reset(peer);
+    ASSERT_TRUE(EventuallyTrue([&] { return handled.load() == kPeers * (round.load() + 1); }))
+        << round.load();
+    EXPECT_EQ(host.Service->Count(), 0u);
+    host.Service->Start();  // after a Stop from a handler
+  }
+}
+
 TEST(TcpServiceTest, APeerThatResetsOrSendsRubbishCostsOnlyItsOwnConnection) {
   ServiceHost host(false, [](CorvaneConfig& config) {
     SetDataHandlingAdapter(config, FixedHeader());
@@ -763,7 +789,8 @@ TEST(TcpServiceLifeTest, ConnectionsAcceptedWhileStoppingAreClosedAndNoDescripto
   host.Service->Stop();
   done = true;
   for (auto& dialer : dialers) dialer.join();
-  EXPECT_EQ(host.Service->Count(), 0u);
+  // A break that a peer's close began on a loop may still be removing its entry.
+  EXPECT_TRUE(EventuallyTrue([&] { return host.Service->Count() == 0; }));
   EXPECT_TRUE(EventuallyTrue([&] { return Testing::OpenSocketsWithPort(port) == 0; }))
       << Testing::OpenSocketsWithPort(port) << " still open";
   EXPECT_EQ(host.Events->Count("connected "), host.Events->Count("disconnected "));

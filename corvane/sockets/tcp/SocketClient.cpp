@@ -61,6 +61,7 @@ void SocketClient::Configure(const Settings& settings) {
 
 void SocketClient::AttachSocket(std::shared_ptr<detail::SocketHandle> socket, const std::string& peer) {
   if (!socket) throw ArgumentNullException("mainSocket");
+  m_settingUp.store(true);
   auto connection = std::make_shared<detail::TcpConnection>(socket, BufferLength());
   std::string localIP;
   int32_t localPort = -1;
@@ -98,16 +99,18 @@ void SocketClient::SetID(std::string id) {
 
 bool SocketClient::RunConnected(MsgEventArgs& e) {
   {
-    // Under SyncRoot, which Dispose takes after raising its flag: either this sees the flag, or
-    // Dispose sees the connection online and breaks it.
+    // Dispose waits for this step (it runs no user code) while the set-up is under way: either it
+    // finds the connection online and breaks it, or this finds it disposed.
     std::lock_guard lock(SyncRoot());
     std::shared_ptr<detail::TcpConnection> connection;
     {
       std::lock_guard fields(m_idMutex);
       connection = std::move(m_setupConnection);
     }
-    if (DisposedValue() || !connection || connection->Ended()) return false;
-    GoOnline(std::move(connection));
+    bool usable = !DisposedValue() && connection && !connection->Ended();
+    if (usable) GoOnline(std::move(connection));
+    m_settingUp.store(false);
+    if (!usable) return false;
   }
   if (!RaisePlugins(&IConnectedPlugin::OnConnected, &IConnectedPlugin::OnConnectedAsync, e)) OnConnected(e);
   return true;
@@ -123,6 +126,7 @@ void SocketClient::Abandon() noexcept {
     std::lock_guard lock(m_idMutex);
     connection = std::move(m_setupConnection);
   }
+  m_settingUp.store(false);
   if (connection) connection->Shutdown();
   SafeDispose(this);
   SetMainSocket(nullptr);
@@ -184,12 +188,14 @@ void SocketClient::AfterBreak() {
 
 void SocketClient::Dispose(bool disposing) {
   TcpConnectionBase::Dispose(disposing);
-  std::lock_guard lock(SyncRoot());
-  // A connection that went online while the flag was being raised breaks here.
-  auto connection = CurrentConnection();
-  if (connection && connection->Shutdown()) BreakOut(*connection, kDisposeText, true);
   // One still in its set-up (a handshake, say) wakes up and finds itself disposed.
   if (auto pending = SetupConnection()) pending->Shutdown();
+  // One that went online after the look above breaks here. SyncRoot is taken only while the
+  // set-up runs, never for a connection whose break may hold it on another thread.
+  std::unique_lock lock(SyncRoot(), std::defer_lock);
+  if (m_settingUp.load()) lock.lock();
+  auto connection = CurrentConnection();
+  if (connection && connection->Shutdown()) BreakOut(*connection, kDisposeText, true);
 }
 
 // ---- sends and renames ----

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -104,7 +105,7 @@ class SocketClient : public TcpConnectionBase, public virtual ISocketClient {
                     std::chrono::steady_clock::time_point deadline);
   void SetID(std::string id);
   /// Online, then the connected plugins and hooks; what the hooks throw reaches the caller. False,
-  /// and nothing raised, when the connection was disposed before it could go online.
+  /// and no connected step, when the connection was disposed meanwhile.
   bool RunConnected(MsgEventArgs& e);
   void StartReceiving();
   /// Ends a connection that never registered: closes the socket and disposes it without events.
@@ -120,6 +121,7 @@ class SocketClient : public TcpConnectionBase, public virtual ISocketClient {
   std::string m_serviceIP;
   int32_t m_servicePort = -1;
   std::shared_ptr<detail::TcpConnection> m_setupConnection;  // until it goes online
+  std::atomic<bool> m_settingUp{false};                      // from AttachSocket to going online
 };
 
 }  // namespace Corvane

@@ -243,11 +243,10 @@ void TcpServiceBase::Dispose(bool disposing) {
 }
 
 void TcpServiceBase::Clear() {
-  for (const auto& client : m_socketClients.GetClients()) {
-    SafeDispose(client.get());
-    // One disposed between registering and going online has no break to remove it.
-    m_socketClients.TryRemove(*client);
-  }
+  // Each break removes its own entry. The table must not let go of a connection first: its break
+  // may be under way on its loop, which reaches it only weakly. One disposed between registering
+  // and going online is removed by its set-up.
+  for (const auto& client : m_socketClients.GetClients()) SafeDispose(client.get());
 }
 
 // ---- accepting ----

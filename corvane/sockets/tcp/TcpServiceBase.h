@@ -77,7 +77,8 @@ class TcpServiceBase : public BaseSocket,
   /// (the state stays Disposed). A start after a failed one listens afresh.
   IService& Start() override;
   /// Closes the listeners (the ports are free when it returns), disposes every connection and
-  /// raises "OnStoped"; nothing after Dispose.
+  /// raises "OnStoped"; nothing after Dispose. A break that a peer began on a connection's loop
+  /// finishes there, so its entry may stay a moment longer.
   IService& Stop() override;
   void Dispose() override { DisposableObject::Dispose(); }
 
