@@ -40,17 +40,6 @@ namespace {
 using namespace std::chrono_literals;
 using namespace Testing;
 
-/// A non-blocking connect to 127.0.0.1:port that is left to finish or hang.
-UniqueFd StartConnect(int port) {
-  UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0));
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  (void)::connect(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof(address));
-  return fd;
-}
-
 class TcpClientFamilyTest : public ::testing::TestWithParam<bool> {};
 
 TEST_P(TcpClientFamilyTest, ConnectsAtAnyTimeoutAndReadsTheEndPoint) {

@@ -6,10 +6,13 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -55,6 +58,32 @@ class Signal {
   std::mutex m_mutex;
   std::condition_variable m_changed;
 };
+
+/// The loopback address of one family at `port`; returns its length.
+inline socklen_t LoopbackAddress(bool ipv6, int port, sockaddr_storage& address) {
+  address = {};
+  if (ipv6) {
+    auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
+    v6->sin6_family = AF_INET6;
+    v6->sin6_addr = in6addr_loopback;
+    v6->sin6_port = htons(static_cast<uint16_t>(port));
+    return sizeof(sockaddr_in6);
+  }
+  auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
+  v4->sin_family = AF_INET;
+  v4->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  v4->sin_port = htons(static_cast<uint16_t>(port));
+  return sizeof(sockaddr_in);
+}
+
+/// A blocking connection to the loopback address of one family.
+inline UniqueFd ConnectRaw(bool ipv6, int port) {
+  UniqueFd fd(::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  sockaddr_storage address;
+  socklen_t length = LoopbackAddress(ipv6, port, address);
+  EXPECT_EQ(::connect(fd.Get(), reinterpret_cast<sockaddr*>(&address), length), 0) << std::strerror(errno);
+  return fd;
+}
 
 /// A blocking POSIX listener on the loopback address of one family, at a port the system chose.
 class PlainListener {
@@ -160,6 +189,17 @@ inline bool ReadFrame(const PeerRead& read, std::string& body) {
   Bytes bytes = ReadExactly(read, length);
   body.assign(bytes.begin(), bytes.end());
   return bytes.size() == length;
+}
+
+/// A non-blocking connect to 127.0.0.1:port that is left to finish or hang.
+inline UniqueFd StartConnect(int port) {
+  UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0));
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  (void)::connect(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof(address));
+  return fd;
 }
 
 /// Polls a state that nothing announces (reference and descriptor counts) until it holds.

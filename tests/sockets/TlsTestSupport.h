@@ -11,6 +11,8 @@
 
 #include <corvane/sockets/tls/Certificate.h>
 
+#include "core/FileTestSupport.h"
+
 namespace Corvane::Testing {
 
 /// A certificate authority made in memory, with its own fresh key.
@@ -99,6 +101,22 @@ class ChildProcess {
   UniqueFd m_input;
   UniqueFd m_output;
   std::string m_pending;
+};
+
+/// The test PKI in files, for the openssl tool.
+struct PkiFiles {
+  TempFolder Folder;
+  std::string Ca = Write("ca.pem", TestPki::Get().Ca.Root().Pem());
+  std::string Server = Write("server.pem", TestPki::Get().Server.Pem());
+  std::string ServerKey = Write("server.key", TestPki::Get().Server.PrivateKeyPem());
+  std::string Client = Write("client.pem", TestPki::Get().Client.Pem());
+  std::string ClientKey = Write("client.key", TestPki::Get().Client.PrivateKeyPem());
+  std::string Errors = (Folder / "errors.txt").string();
+
+  std::string Write(const std::string& name, const std::string& text) {
+    WriteText(Folder / name, text);
+    return (Folder / name).string();
+  }
 };
 
 }  // namespace Corvane::Testing

@@ -27,6 +27,7 @@ namespace {
 using Testing::ChildProcess;
 using Testing::ConnectLoopback;
 using Testing::LoopbackListener;
+using Testing::PkiFiles;
 using Testing::TempFolder;
 using Testing::TestPki;
 using Testing::UniqueFd;
@@ -430,22 +431,6 @@ TEST(TlsSessionTests, GivesUpAHandshakeWithASilentPeerAtTheDeadline) {
     }
   }
 }
-
-/// The test PKI in files, for the openssl tool.
-struct PkiFiles {
-  TempFolder Folder;
-  std::string Ca = Write("ca.pem", TestPki::Get().Ca.Root().Pem());
-  std::string Server = Write("server.pem", TestPki::Get().Server.Pem());
-  std::string ServerKey = Write("server.key", TestPki::Get().Server.PrivateKeyPem());
-  std::string Client = Write("client.pem", TestPki::Get().Client.Pem());
-  std::string ClientKey = Write("client.key", TestPki::Get().Client.PrivateKeyPem());
-  std::string Errors = (Folder / "errors.txt").string();
-
-  std::string Write(const std::string& name, const std::string& text) {
-    Testing::WriteText(Folder / name, text);
-    return (Folder / name).string();
-  }
-};
 
 TEST(TlsInteropTests, TalksToTheOpensslServer) {
   PkiFiles files;

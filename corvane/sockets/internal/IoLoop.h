@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <concepts>
 #include <condition_variable>
 #include <cstddef>
 #include <memory>
@@ -33,10 +34,12 @@ class IoLoop final : public BlockingScope::Hooks {
 
   asio::io_context& Context() { return m_context; }
 
-  /// Wraps a completion handler so that its run counts as busy for this loop.
+  /// Wraps a completion handler so that its run counts as busy for this loop. The wrapper takes
+  /// exactly the arguments the handler takes, so Asio can tell its overloads apart.
   template <class Handler>
   auto Bind(Handler handler) {
-    return [this, handler = std::move(handler)](auto&&... args) mutable {
+    return [ this, handler = std::move(handler) ](
+        auto&&... args) mutable requires std::invocable<Handler&, decltype(args)...> {
       Busy busy(*this);
       handler(std::forward<decltype(args)>(args)...);
     };

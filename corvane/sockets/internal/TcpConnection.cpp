@@ -380,22 +380,38 @@ void ConnectSocket(SocketHandle& socket, const asio::ip::tcp::endpoint& remote,
 std::string EndPointText(int fd) {
   sockaddr_storage address{};
   socklen_t length = sizeof(address);
-  if (::getpeername(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    length = sizeof(address);
-    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) return {};
-  }
+  if (::getpeername(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) return LocalEndPointText(fd);
+  return SockAddrText(reinterpret_cast<sockaddr*>(&address));
+}
+
+std::string LocalEndPointText(int fd) {
+  sockaddr_storage address{};
+  socklen_t length = sizeof(address);
+  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) return {};
+  return SockAddrText(reinterpret_cast<sockaddr*>(&address));
+}
+
+std::string SockAddrText(const sockaddr* address) {
   char text[INET6_ADDRSTRLEN] = {};
-  if (address.ss_family == AF_INET) {
-    auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
+  if (address->sa_family == AF_INET) {
+    const auto* v4 = reinterpret_cast<const sockaddr_in*>(address);
     ::inet_ntop(AF_INET, &v4->sin_addr, text, sizeof(text));
     return std::string(text) + ":" + std::to_string(ntohs(v4->sin_port));
   }
-  if (address.ss_family == AF_INET6) {
-    auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
+  if (address->sa_family == AF_INET6) {
+    const auto* v6 = reinterpret_cast<const sockaddr_in6*>(address);
     ::inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof(text));
     return "[" + std::string(text) + "]:" + std::to_string(ntohs(v6->sin6_port));
   }
   return {};
+}
+
+bool SplitEndPointText(const std::string& text, std::string& address, int32_t& port) {
+  auto colon = text.rfind(':');
+  if (colon == std::string::npos) return false;
+  address = text.substr(0, colon);
+  port = std::stoi(text.substr(colon + 1));
+  return true;
 }
 
 }  // namespace Corvane::detail

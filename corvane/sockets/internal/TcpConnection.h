@@ -14,6 +14,8 @@
 #include <string>
 #include <thread>
 
+#include <sys/socket.h>
+
 #include <asio/ip/tcp.hpp>
 
 #include <corvane/sockets/interfaces/ISocketHandle.h>
@@ -174,5 +176,11 @@ void ConnectSocket(SocketHandle& socket, const asio::ip::tcp::endpoint& remote,
 /// "address:port" of the peer (or, unconnected, of the local end); empty when neither is known.
 /// IPv6 addresses come in brackets.
 std::string EndPointText(int fd);
+/// "address:port" of the local end; empty when unknown.
+std::string LocalEndPointText(int fd);
+/// "address:port" of an IPv4 or IPv6 socket address; empty for other families.
+std::string SockAddrText(const sockaddr* address);
+/// Splits "address:port" at its last colon; false for text without one.
+bool SplitEndPointText(const std::string& text, std::string& address, int32_t& port);
 
 }  // namespace Corvane::detail

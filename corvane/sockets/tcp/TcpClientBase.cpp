@@ -31,16 +31,7 @@ std::optional<IPHost> TcpClientBase::RemoteIPHost() const {
 
 ITcpClient& TcpClientBase::Setup(std::shared_ptr<CorvaneConfig> config) {
   SetConfig(config);
-  ConfigEventArgs e(config);
-  auto raiseConfig = [&](auto handler, auto twin) {
-    if (auto manager = config ? config->PluginsManager() : nullptr) {
-      manager->Raise(handler, twin, static_cast<IPluginObject&>(*this), e);
-    }
-  };
-  if (config && config->IsUsePlugin())
-    raiseConfig(&IConfigPlugin::OnLoadingConfig, &IConfigPlugin::OnLoadingConfigAsync);
-  LoadConfig(config);
-  if (UsePlugin()) raiseConfig(&IConfigPlugin::OnLoadedConfig, &IConfigPlugin::OnLoadedConfigAsync);
+  LoadConfigWithEvents(*this, config, [&] { LoadConfig(config); });
   return *this;
 }
 
@@ -110,7 +101,8 @@ void TcpClientBase::ConnectEndPoint(const IPEndPoint& endPoint, std::chrono::mil
         throw;
       }
     }
-    GoOnline(std::move(connection), kPeerClosed);
+    GoOnline(connection);
+    BeginReceive(connection, kPeerClosed);
   } catch (...) {
     // A socket that never went online is released at once.
     SetMainSocket(nullptr);
@@ -169,21 +161,14 @@ void TcpClientBase::RunConnecting(ConnectingEventArgs& e) {
   TouchTimes();
   if (CanSetDataHandlingAdapter()) InstallConfiguredAdapter();
   OnConnectingCore(e);
-  auto manager = PluginsManager();
-  bool handled = UsePlugin() && manager &&
-                 manager->Raise(&IConnectingPlugin::OnConnecting, &IConnectingPlugin::OnConnectingAsync,
-                                static_cast<ITcpClientBase&>(*this), e);
-  if (!handled) OnConnecting(e);
+  if (!RaisePlugins(&IConnectingPlugin::OnConnecting, &IConnectingPlugin::OnConnectingAsync, e))
+    OnConnecting(e);
 }
 
 void TcpClientBase::RunConnected() {
   OnConnectedCore();
   MsgEventArgs e("连接成功");
-  auto manager = PluginsManager();
-  bool handled = UsePlugin() && manager &&
-                 manager->Raise(&IConnectedPlugin::OnConnected, &IConnectedPlugin::OnConnectedAsync,
-                                static_cast<ITcpClientBase&>(*this), e);
-  if (!handled) OnConnected(e);
+  if (!RaisePlugins(&IConnectedPlugin::OnConnected, &IConnectedPlugin::OnConnectedAsync, e)) OnConnected(e);
 }
 
 Task<void> TcpClientBase::ConnectAsync(std::chrono::milliseconds timeout) {

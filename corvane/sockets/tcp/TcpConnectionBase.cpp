@@ -108,12 +108,16 @@ std::shared_ptr<detail::TcpConnection> TcpConnectionBase::CurrentConnection() co
 }
 
 void TcpConnectionBase::ReadEndPoint(int fd) {
-  auto text = detail::EndPointText(fd);
-  auto colon = text.rfind(':');
-  if (colon == std::string::npos) return;
+  SetEndPoint(detail::EndPointText(fd));
+}
+
+void TcpConnectionBase::SetEndPoint(const std::string& text) {
+  std::string ip;
+  int32_t port = -1;
+  if (!detail::SplitEndPointText(text, ip, port)) return;
   std::lock_guard lock(m_mutex);
-  m_ip = text.substr(0, colon);
-  m_port = std::stoi(text.substr(colon + 1));
+  m_ip = std::move(ip);
+  m_port = port;
 }
 
 void TcpConnectionBase::TouchTimes() {
@@ -167,8 +171,7 @@ std::shared_ptr<DelaySender> TcpConnectionBase::MakeDelaySender(
   return sender;
 }
 
-void TcpConnectionBase::GoOnline(std::shared_ptr<detail::TcpConnection> connection,
-                                 const std::string& peerClosedText) {
+void TcpConnectionBase::GoOnline(std::shared_ptr<detail::TcpConnection> connection) {
   auto delaySender = MakeDelaySender(connection);
   if (delaySender) {
     // A shutdown asked for from outside (TryShutdown) writes what the sender holds first.
@@ -185,6 +188,10 @@ void TcpConnectionBase::GoOnline(std::shared_ptr<detail::TcpConnection> connecti
   }
   SafeDispose(oldSender.get());
   m_canSend.store(true);
+}
+
+void TcpConnectionBase::BeginReceive(const std::shared_ptr<detail::TcpConnection>& connection,
+                                     const std::string& peerClosedText) {
   if (ReceiveType() != Corvane::ReceiveType::Auto) return;
   std::weak_ptr<TcpConnectionBase> weakSelf = weak_from_this();
   connection->StartReceiving(
@@ -250,11 +257,7 @@ void TcpConnectionBase::HandleRaw(ByteBlock& block) {
     if (DisposedValue()) return;
     if (UsePlugin()) {
       ByteBlockEventArgs e(&block);
-      auto manager = PluginsManager();
-      if (manager && manager->Raise(&ITcpPlugin::OnReceivingData, &ITcpPlugin::OnReceivingDataAsync,
-                                    static_cast<ITcpClientBase&>(*this), e)) {
-        return;
-      }
+      if (RaisePlugins(&ITcpPlugin::OnReceivingData, &ITcpPlugin::OnReceivingDataAsync, e)) return;
     }
     if (auto adapter = DataHandlingAdapter()) {
       adapter->ReceivedInput(block);
@@ -271,13 +274,11 @@ void TcpConnectionBase::HandlePacket(ByteBlock* block, IRequestInfo* request) {
   }
   if (UsePlugin()) {
     ReceivedDataEventArgs e(block, request);
-    if (auto manager = PluginsManager()) {
-      manager->Raise(&ITcpPlugin::OnReceivedData, &ITcpPlugin::OnReceivedDataAsync,
-                     static_cast<ITcpClientBase&>(*this), e);
-    }
+    RaisePlugins(&ITcpPlugin::OnReceivedData, &ITcpPlugin::OnReceivedDataAsync, e);
     if (e.Handled) return;
   }
   HandleReceivedData(block, request);
+  ReportReceivedData(block, request);
 }
 
 void TcpConnectionBase::HandleReceivedData(ByteBlock* /*byteBlock*/, IRequestInfo* /*requestInfo*/) {}
@@ -349,11 +350,8 @@ bool TcpConnectionBase::FlushSends(std::chrono::milliseconds timeout) {
 
 bool TcpConnectionBase::HandleSendingData(std::span<const uint8_t> buffer) {
   if (!UsePlugin()) return true;
-  auto manager = PluginsManager();
-  if (!manager) return true;
   SendingEventArgs e(buffer);
-  manager->Raise(&ITcpPlugin::OnSendingData, &ITcpPlugin::OnSendingDataAsync,
-                 static_cast<ITcpClientBase&>(*this), e);
+  RaisePlugins(&ITcpPlugin::OnSendingData, &ITcpPlugin::OnSendingDataAsync, e);
   return e.IsPermitOperation;
 }
 
@@ -412,21 +410,13 @@ void TcpConnectionBase::Close(const std::string& msg) {
 }
 
 void TcpConnectionBase::RunDisconnecting(DisconnectEventArgs& e) {
-  auto manager = PluginsManager();
-  bool handled =
-      UsePlugin() && manager &&
-      manager->Raise(&IDisconnectingPlugin::OnDisconnecting, &IDisconnectingPlugin::OnDisconnectingAsync,
-                     static_cast<ITcpClientBase&>(*this), e);
-  if (!handled) OnDisconnecting(e);
+  if (!RaisePlugins(&IDisconnectingPlugin::OnDisconnecting, &IDisconnectingPlugin::OnDisconnectingAsync, e))
+    OnDisconnecting(e);
 }
 
 void TcpConnectionBase::RunDisconnected(DisconnectEventArgs& e) {
-  auto manager = PluginsManager();
-  bool handled =
-      UsePlugin() && manager &&
-      manager->Raise(&IDisconnectedPlguin::OnDisconnected, &IDisconnectedPlguin::OnDisconnectedAsync,
-                     static_cast<ITcpClientBase&>(*this), e);
-  if (!handled) OnDisconnected(e);
+  if (!RaisePlugins(&IDisconnectedPlguin::OnDisconnected, &IDisconnectedPlguin::OnDisconnectedAsync, e))
+    OnDisconnected(e);
 }
 
 void TcpConnectionBase::BreakOut(detail::TcpConnection& connection, const std::string& message, bool manual) {
@@ -448,6 +438,7 @@ void TcpConnectionBase::BreakOut(detail::TcpConnection& connection, const std::s
   SafeDispose(adapter.get());
   detail::HandlerScope handler;
   DisconnectEventArgs e(manual, message);
+  Guarded("在事件Disconnected中发生错误。", [&] { DetachFromOwner(); });
   Guarded("在事件Disconnected中发生错误。", [&] { OnBreaking(e); });
   Guarded("在事件Disconnected中发生错误。", [&] { RunDisconnected(e); });
   AfterBreak();
@@ -464,7 +455,8 @@ void TcpConnectionBase::Dispose(bool disposing) {
   std::shared_ptr<Corvane::DataHandlingAdapter> adapter;
   {
     std::lock_guard lock(m_mutex);
-    config = std::move(m_config);
+    // A shared configuration stays, so that its plugins still see the break.
+    if (OwnsConfig()) config = std::move(m_config);
     adapter = std::move(m_adapter);
   }
   if (config && config->PluginsManager()) config->PluginsManager()->Clear();

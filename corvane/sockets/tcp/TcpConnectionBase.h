@@ -118,6 +118,9 @@ class TcpConnectionBase : public BaseSocket,
   virtual void OnDisconnecting(DisconnectEventArgs& e);
   /// Each message from the adapter; empty here. Its failures go back to the adapter, which logs them.
   virtual void HandleReceivedData(ByteBlock* byteBlock, IRequestInfo* requestInfo);
+  /// Runs after HandleReceivedData for the same message, whatever a subclass does there; an
+  /// accepted connection hands the message to its service here.
+  virtual void ReportReceivedData(ByteBlock* /*byteBlock*/, IRequestInfo* /*requestInfo*/) {}
   /// True when the raw send may go out; raises "OnSendingData" when plugins are in use.
   virtual bool HandleSendingData(std::span<const uint8_t> buffer);
   virtual void OnDelaySenderError(std::exception_ptr error);
@@ -133,6 +136,13 @@ class TcpConnectionBase : public BaseSocket,
   virtual void RunDisconnected(DisconnectEventArgs& e);
   /// Runs after the disconnected step, still under SyncRoot.
   virtual void AfterBreak() {}
+  /// Runs first in the break, before any event and before OnBreaking; no subclass below the one
+  /// that defines it needs to call it. An accepted connection leaves its service's table here.
+  virtual void DetachFromOwner() {}
+  /// True when the configuration belongs to this connection alone, so that Dispose drops it and
+  /// clears its plugins. A shared one (an accepted connection's is its service's) stays, and its
+  /// plugins see the break.
+  virtual bool OwnsConfig() const { return true; }
 
   /// Installs the adapter: limits from the configuration, callbacks, OnLoaded.
   void SetAdapter(std::shared_ptr<Corvane::DataHandlingAdapter> adapter);
@@ -150,15 +160,29 @@ class TcpConnectionBase : public BaseSocket,
   void SetMainSocket(std::shared_ptr<ISocketHandle> socket);
   /// Takes IP and Port from the connected descriptor.
   void ReadEndPoint(int fd);
+  /// Takes IP and Port from "address:port" text (an IPv6 address in brackets).
+  void SetEndPoint(const std::string& text);
   void TouchTimes();
 
-  /// Makes `connection` the live one: online, with a delay sender when configured, receiving
-  /// unless ReceiveType is None. A peer's close is reported with `peerClosedText`.
-  void GoOnline(std::shared_ptr<detail::TcpConnection> connection, const std::string& peerClosedText);
+  /// Makes `connection` the live one: online, with a delay sender when configured.
+  void GoOnline(std::shared_ptr<detail::TcpConnection> connection);
+  /// Starts the receive loop of the live `connection` unless ReceiveType is None. A peer's close
+  /// is reported with `peerClosedText`.
+  void BeginReceive(const std::shared_ptr<detail::TcpConnection>& connection,
+                    const std::string& peerClosedText);
   /// The break of the ended `connection`: the first call for the live connection reports it,
   /// later calls and calls for an old connection do nothing.
   void BreakOut(detail::TcpConnection& connection, const std::string& message, bool manual);
   std::shared_ptr<detail::TcpConnection> CurrentConnection() const;
+
+  /// Raises a connection event to the plugins when they are in use; true when a plugin answered
+  /// (set Handled).
+  template <class Handler, class Twin, class Args>
+  bool RaisePlugins(Handler handler, Twin twin, Args& e) {
+    if (!UsePlugin()) return false;
+    auto manager = PluginsManager();
+    return manager && manager->Raise(handler, twin, static_cast<ITcpClientBase&>(*this), e);
+  }
 
   /// Runs `fn`; a failure is logged at Error with `text`.
   template <class Fn>

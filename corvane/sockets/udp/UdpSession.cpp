@@ -270,15 +270,7 @@ IUdpSession& UdpSessionBase::Setup(std::shared_ptr<CorvaneConfig> config) {
     std::lock_guard lock(m_mutex);
     m_config = config;
   }
-  auto raise = [&](auto handler, auto twin) {
-    if (!config) return;
-    ConfigEventArgs e(config);
-    config->PluginsManager()->Raise(handler, twin, static_cast<IPluginObject&>(*this), e);
-  };
-  if (config && config->IsUsePlugin())
-    raise(&IConfigPlugin::OnLoadingConfig, &IConfigPlugin::OnLoadingConfigAsync);
-  LoadConfig(config);
-  if (UsePlugin()) raise(&IConfigPlugin::OnLoadedConfig, &IConfigPlugin::OnLoadedConfigAsync);
+  LoadConfigWithEvents(*this, config, [&] { LoadConfig(config); });
   return *this;
 }
 
