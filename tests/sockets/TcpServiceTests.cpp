@@ -179,9 +179,11 @@ struct ServiceHost {
   std::string Host() const { return std::string(Ipv6 ? "[::1]:" : "127.0.0.1:") + std::to_string(Port()); }
   UniqueFd Connect() const { return ConnectRaw(Ipv6, Port()); }
   /// The registered connection of this ID, once it is there.
+  /// The connection of this ID once it is online: a connection is registered before its
+  /// connected step, so a test that closes it at once would find it not yet online.
   std::shared_ptr<SocketClient> Client(const std::string& id) const {
     std::shared_ptr<SocketClient> client;
-    EventuallyTrue([&] { return Service->TryGetSocketClient(id, client); });
+    EventuallyTrue([&] { return Service->TryGetSocketClient(id, client) && client->Online(); });
     return client;
   }
 
