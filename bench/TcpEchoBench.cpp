@@ -9,8 +9,8 @@
 
 #include <array>
 #include <condition_variable>
-#include <mutex>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
