@@ -130,12 +130,23 @@ class TaskSource {
 
   Task<T> GetTask() const;
 
+  // Each completion holds the state until it has woken the waiters: a woken waiter may drop the
+  // last other handle, this source included, at once.
   template <class U = T>
-  requires(!std::is_void_v<U>) bool SetResult(U value) const { return m_state->SetValue(std::move(value)); }
+  requires(!std::is_void_v<U>) bool SetResult(U value) const {
+    auto state = m_state;
+    return state->SetValue(std::move(value));
+  }
   template <class U = T>
   requires std::is_void_v<U>
-  bool SetResult() const { return m_state->SetValue({}); }
-  bool SetException(std::exception_ptr error) const { return m_state->SetException(std::move(error)); }
+  bool SetResult() const {
+    auto state = m_state;
+    return state->SetValue({});
+  }
+  bool SetException(std::exception_ptr error) const {
+    auto state = m_state;
+    return state->SetException(std::move(error));
+  }
 
  private:
   std::shared_ptr<detail::TaskState<T>> m_state;
