@@ -11,6 +11,7 @@ namespace Corvane {
 
 class MessageBody;
 class MethodInstance;
+class PackageRouterEventArgs;
 class RpcActor;
 struct VerifyOptionEventArgs;
 struct WaitSetID;
@@ -46,6 +47,9 @@ struct RpcActorCallbacks {
   std::function<void(RpcActor& actor, const MessageBody& message)> OnReceived;
   /// The method registered under an invoke key, or null. Called on the receive path.
   std::function<std::shared_ptr<MethodInstance>(const std::string& invokeKey)> GetInvokeMethod;
+  /// Service, receive path: a record asks to be relayed to another client. Relaying is refused
+  /// unless the handler sets IsPermitOperation; its Message then goes back to the requester.
+  std::function<void(RpcActor& actor, PackageRouterEventArgs& e)> OnRouting;
   /// Service: the actor of another connection by its ID, or null. Called from any thread.
   std::function<std::shared_ptr<RpcActor>(const std::string& targetId)> OnFindRpcActor;
 };
