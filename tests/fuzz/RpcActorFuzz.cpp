@@ -8,7 +8,7 @@
 #include <corvane/core/container/Container.h>
 #include <corvane/rpc/CorvaneRpcUtility.h>
 #include <corvane/rpc/actor/RpcActor.h>
-#include <corvane/rpc/actor/VerifyOptionEventArgs.h>
+#include <corvane/rpc/events/VerifyOptionEventArgs.h>
 #include <corvane/rpc/attributes/CorvaneRpcAttribute.h>
 #include <corvane/rpc/registry/ActionMap.h>
 #include <corvane/rpc/registry/RpcStore.h>
@@ -62,7 +62,7 @@ std::shared_ptr<RpcActor> MakeActor(End end, const Registry& registry) {
       __builtin_trap();
   };
   callbacks.OnHandshaking = [](RpcActor&, VerifyOptionEventArgs& e) {
-    e.IsPermitOperation = e.Token == "corv";
+    e.IsPermitOperation = e.Token() == "corv";
   };
   callbacks.GetInvokeMethod = [&registry](const std::string& key) {
     return registry.Methods.GetMethodInstance(key);

@@ -36,7 +36,7 @@ TEST(ActorHandshake, AnAdmittedClientTakesTheIdItAskedForAndBothEndsRaiseOnHands
   std::string clientSaw;
   ActorPair::Update(pair.Service, [&](RpcActorCallbacks& callbacks) {
     callbacks.OnHandshaked = [&](RpcActor& actor, VerifyOptionEventArgs& e) {
-      serviceSaw.set_value(*actor.ID() + "|" + e.Message + "|" + e.Token.value_or(""));
+      serviceSaw.set_value(*actor.ID() + "|" + e.Message + "|" + e.Token().value_or(""));
     };
   });
   ActorPair::Update(pair.Client, [&](RpcActorCallbacks& callbacks) {

@@ -16,7 +16,7 @@
 
 #include <corvane/core/logging/ILog.h>
 #include <corvane/rpc/actor/RpcActor.h>
-#include <corvane/rpc/actor/VerifyOptionEventArgs.h>
+#include <corvane/rpc/events/VerifyOptionEventArgs.h>
 #include <corvane/rpc/messages/WaitSetID.h>
 #include <corvane/rpc/registry/RpcStoreExtensions.h>
 #include <corvane/rpc/servers/ICallContext.h>
@@ -195,7 +195,7 @@ class ActorPair {
     };
     if (end.Actor->IsService()) {
       callbacks.OnHandshaking = [](RpcActor&, VerifyOptionEventArgs& e) {
-        e.IsPermitOperation = e.Token == kToken;
+        e.IsPermitOperation = e.Token() == kToken;
         if (!e.IsPermitOperation) e.Message = "Token不受理";
       };
     }

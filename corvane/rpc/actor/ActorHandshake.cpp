@@ -15,7 +15,7 @@
 #include <corvane/rpc/actor/RpcActor.h>
 #include <corvane/rpc/actor/RpcDispatcher.h>
 #include <corvane/rpc/actor/SendRecord.h>
-#include <corvane/rpc/actor/VerifyOptionEventArgs.h>
+#include <corvane/rpc/events/VerifyOptionEventArgs.h>
 #include <corvane/rpc/messages/MessageBody.h>
 #include <corvane/rpc/messages/PayloadReader.h>
 #include <corvane/rpc/messages/WaitSetID.h>
