@@ -1,8 +1,10 @@
 #include <corvane/rpc/CorvaneRpcExtensions.h>
 
 #include <corvane/core/config/CorvaneConfig.h>
+#include <corvane/rpc/CorvaneRpcUtility.h>
 #include <corvane/sockets/adapters/FixedHeaderPackageAdapter.h>
 #include <corvane/sockets/config/CorvaneConfigExtension.h>
+#include <corvane/sockets/interfaces/ITcpClientBase.h>
 
 namespace Corvane {
 
@@ -12,6 +14,12 @@ std::shared_ptr<FixedHeaderPackageAdapter> NewCorvaneRpcAdapter(const CorvaneCon
   if (config != nullptr) enable = config->GetValue(CorvaneConfigExtension::CacheTimeoutEnableProperty());
   adapter->SetCacheTimeoutEnable(enable.value_or(false));
   return adapter;
+}
+
+void SwitchProtocolToCorvaneRpc(ITcpClientBase& client) {
+  auto config = client.Config();
+  client.SetDataHandlingAdapter(NewCorvaneRpcAdapter(config.get()));
+  client.SetProtocol(CorvaneRpcUtility::CorvaneRpcProtocol());
 }
 
 ResultCode ToResultCode(ChannelStatus status) {

@@ -10,6 +10,7 @@ namespace Corvane {
 
 class CorvaneConfig;
 class FixedHeaderPackageAdapter;
+class ITcpClientBase;
 
 /// A new adapter with the framing of CorvaneRpc on TCP: a 4-byte little-endian length before each
 /// message. A partial frame waits for its rest however long the pause (a pause of a second inside
@@ -17,6 +18,12 @@ class FixedHeaderPackageAdapter;
 /// adapter keys of `config` are applied when the connection installs the adapter. `config` may
 /// be null.
 std::shared_ptr<FixedHeaderPackageAdapter> NewCorvaneRpcAdapter(const CorvaneConfig* config);
+
+/// Frames `client` for CorvaneRpc: installs a new NewCorvaneRpcAdapter (the client's configuration
+/// applied) and sets its Protocol to CorvaneRpcUtility::CorvaneRpcProtocol(). A client that
+/// allows no adapter change refuses with InvalidOperationException
+/// "不允许自由调用SetDataHandlingAdapter进行赋值。" and keeps its protocol.
+void SwitchProtocolToCorvaneRpc(ITcpClientBase& client);
 
 /// The outcome of a transfer whose channel ended with `status`: Completed is Success, Cancel is
 /// Canceled, Overtime is Overtime, Default (still open) is Default, every other value Error.

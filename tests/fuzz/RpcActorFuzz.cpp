@@ -8,8 +8,8 @@
 #include <corvane/core/container/Container.h>
 #include <corvane/rpc/CorvaneRpcUtility.h>
 #include <corvane/rpc/actor/RpcActor.h>
-#include <corvane/rpc/events/VerifyOptionEventArgs.h>
 #include <corvane/rpc/attributes/CorvaneRpcAttribute.h>
+#include <corvane/rpc/events/VerifyOptionEventArgs.h>
 #include <corvane/rpc/registry/ActionMap.h>
 #include <corvane/rpc/registry/RpcStore.h>
 #include <corvane/rpc/registry/RpcStoreExtensions.h>

@@ -106,8 +106,11 @@ struct Toolbox : RpcServer {
   }
   /// Calls the client back through the connection it came on.
   int32_t AskBack(std::shared_ptr<ICallContext> context, int32_t value) {
-    auto connection = std::dynamic_pointer_cast<TestConnection>(context->Caller());
-    return connection->Actor.lock()->Invoke<int32_t>("peer.twice", InvokeOption::WaitInvoke, value);
+    auto caller = context->Caller();
+    if (auto connection = std::dynamic_pointer_cast<TestConnection>(caller))
+      return connection->Actor.lock()->Invoke<int32_t>("peer.twice", InvokeOption::WaitInvoke, value);
+    return std::dynamic_pointer_cast<IRpcClient>(caller)->Invoke<int32_t>("peer.twice",
+                                                                          InvokeOption::WaitInvoke, value);
   }
 
   std::shared_ptr<Journal> Seen = std::make_shared<Journal>();

@@ -112,6 +112,7 @@ bool SocketClient::RunConnected(MsgEventArgs& e) {
     m_settingUp.store(false);
     if (!usable) return false;
   }
+  OnConnectedCore();
   if (!RaisePlugins(&IConnectedPlugin::OnConnected, &IConnectedPlugin::OnConnectedAsync, e)) OnConnected(e);
   return true;
 }

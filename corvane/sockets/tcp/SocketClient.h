@@ -69,6 +69,9 @@ class SocketClient : public TcpConnectionBase, public virtual ISocketClient {
   virtual void OnConnected(MsgEventArgs& e);
   /// After the socket is attached, before the connecting step; nothing by default.
   virtual void OnInitialized() {}
+  /// Once registered and online, before the "OnConnected" plugins; no plugin can skip it. For
+  /// transports that set up their own state with the connection's ID.
+  virtual void OnConnectedCore() {}
 
   /// Renames the connection in its service's table in one step, then raises "OnIDChanged".
   /// ArgumentException "“newId”不能为 null 或空。", ClientNotFindException when not registered,

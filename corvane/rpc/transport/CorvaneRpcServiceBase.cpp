@@ -1,0 +1,47 @@
+#include <corvane/rpc/transport/CorvaneRpcServiceBase.h>
+
+#include <utility>
+
+#include <corvane/core/Exceptions.h>
+#include <corvane/rpc/actor/RpcActor.h>
+#include <corvane/sockets/ClientNotFindException.h>
+
+namespace Corvane {
+
+std::shared_ptr<RpcActor> CorvaneRpcServiceBase::RequireRpcActor(const std::optional<std::string>& id) const {
+  if (!id || id->empty()) throw ArgumentException("“targetId”不能为 null 或空。", "targetId");
+  auto actor = FindRpcActor(*id);
+  if (!actor) throw ClientNotFindException(*id);
+  return actor;
+}
+
+// A call addressed to a client runs on that client's actor as a call to its own peer.
+RpcCallResult CorvaneRpcServiceBase::InvokeBoxed(const RpcCall& call) {
+  auto actor = RequireRpcActor(call.TargetId);
+  RpcCall direct = call;
+  direct.TargetId.reset();
+  return actor->InvokeBoxed(direct);
+}
+
+Task<RpcCallResult> CorvaneRpcServiceBase::InvokeBoxedAsync(RpcCall call) {
+  auto actor = RequireRpcActor(call.TargetId);
+  call.TargetId.reset();
+  return actor->InvokeBoxedAsync(std::move(call));
+}
+
+bool CorvaneRpcServiceBase::Ping(const std::string& targetId, std::chrono::milliseconds timeout) {
+  auto actor = targetId.empty() ? nullptr : FindRpcActor(targetId);
+  return actor && actor->Ping(timeout);
+}
+
+void CorvaneRpcServiceBase::Send(const std::string& targetId, int16_t protocol,
+                                 std::span<const uint8_t> payload) {
+  RequireRpcActor(targetId)->Send(protocol, payload);
+}
+
+Task<void> CorvaneRpcServiceBase::SendAsync(const std::string& targetId, int16_t protocol,
+                                            std::span<const uint8_t> payload) {
+  return RequireRpcActor(targetId)->SendAsync(protocol, payload);
+}
+
+}  // namespace Corvane

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include <corvane/rpc/transport/CorvaneRpcParser.h>
+#include <corvane/rpc/transport/ICorvaneRpcService.h>
+
+namespace Corvane {
+
+class RpcActor;
+
+/// The operations of a CorvaneRpc service towards one client by its ID, each run on that
+/// client's actor as a call on the client itself would be. A transport's service derives from it
+/// and finds its admitted connections' actors.
+class CorvaneRpcServiceBase : public CorvaneRpcParser, public virtual ICorvaneRpcService {
+ public:
+  using ICorvaneRpcService::Invoke;
+  using ICorvaneRpcService::InvokeAsync;
+  using ICorvaneRpcService::Ping;
+
+  /// ArgumentException for a call without a target ID.
+  RpcCallResult InvokeBoxed(const RpcCall& call) override;
+  Task<RpcCallResult> InvokeBoxedAsync(RpcCall call) override;
+  bool Ping(const std::string& targetId,
+            std::chrono::milliseconds timeout = IRpcActorBase::kDefaultPingTimeout) override;
+  void Send(const std::string& targetId, int16_t protocol, std::span<const uint8_t> payload = {}) override;
+  Task<void> SendAsync(const std::string& targetId, int16_t protocol,
+                       std::span<const uint8_t> payload = {}) override;
+
+  /// The actor of the admitted connection with `id`, or null.
+  virtual std::shared_ptr<Corvane::RpcActor> FindRpcActor(const std::string& id) const = 0;
+
+ private:
+  std::shared_ptr<Corvane::RpcActor> RequireRpcActor(const std::optional<std::string>& id) const;
+};
+
+}  // namespace Corvane

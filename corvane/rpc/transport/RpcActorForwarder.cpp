@@ -1,0 +1,73 @@
+#include <corvane/rpc/transport/RpcActorForwarder.h>
+
+#include <utility>
+
+#include <corvane/rpc/actor/RpcActor.h>
+#include <corvane/sockets/NotConnectedException.h>
+
+namespace Corvane {
+
+std::shared_ptr<RpcActor> RpcActorForwarder::RequireActor() const {
+  auto actor = RpcActor();
+  if (!actor) throw NotConnectedException();
+  return actor;
+}
+
+IRpcClient::CanInvokePredicate RpcActorForwarder::TryCanInvoke() const {
+  auto actor = RpcActor();
+  return actor ? actor->TryCanInvoke() : nullptr;
+}
+
+void RpcActorForwarder::SetTryCanInvoke(CanInvokePredicate predicate) {
+  RequireActor()->SetTryCanInvoke(std::move(predicate));
+}
+
+RpcCallResult RpcActorForwarder::InvokeBoxed(const RpcCall& call) {
+  return RequireActor()->InvokeBoxed(call);
+}
+
+Task<RpcCallResult> RpcActorForwarder::InvokeBoxedAsync(RpcCall call) {
+  return RequireActor()->InvokeBoxedAsync(std::move(call));
+}
+
+bool RpcActorForwarder::IsHandshaked() const {
+  auto actor = RpcActor();
+  return actor && actor->IsHandshaked();
+}
+
+std::string RpcActorForwarder::RootPath() const {
+  auto actor = RpcActor();
+  return actor ? actor->RootPath() : std::string();
+}
+
+void RpcActorForwarder::SetRootPath(std::string rootPath) {
+  RequireActor()->SetRootPath(std::move(rootPath));
+}
+
+void RpcActorForwarder::ResetID(const std::string& id, std::chrono::milliseconds timeout) {
+  RequireActor()->ResetID(id, timeout);
+}
+
+std::shared_ptr<const SerializationSelector> RpcActorForwarder::SerializationSelector() const {
+  return RequireActor()->SerializationSelector();
+}
+
+bool RpcActorForwarder::Ping(std::chrono::milliseconds timeout) {
+  auto actor = RpcActor();
+  return actor && actor->Ping(timeout);
+}
+
+bool RpcActorForwarder::Ping(const std::string& targetId, std::chrono::milliseconds timeout) {
+  auto actor = RpcActor();
+  return actor && actor->Ping(targetId, timeout);
+}
+
+void RpcActorForwarder::Send(int16_t protocol, std::span<const uint8_t> payload) {
+  RequireActor()->Send(protocol, payload);
+}
+
+Task<void> RpcActorForwarder::SendAsync(int16_t protocol, std::span<const uint8_t> payload) {
+  return RequireActor()->SendAsync(protocol, payload);
+}
+
+}  // namespace Corvane

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include <corvane/rpc/ICorvaneRpc.h>
+#include <corvane/rpc/actor/IRpcActor.h>
+#include <corvane/rpc/servers/ICallContext.h>
+
+namespace Corvane {
+
+/// The RPC operations of a CorvaneRpc transport, each passed unchanged to the connection's actor
+/// (RpcActor documents what they do and throw). Every transport derives from it and provides
+/// RpcActor(); the transport itself is the Caller that executed methods see.
+///
+/// Without an actor (a service connection that a plugin kept from being set up) a call throws
+/// NotConnectedException, Ping answers false and IsHandshaked false.
+class RpcActorForwarder : public virtual IRpcActor, public virtual ICorvaneRpc, public virtual ICaller {
+ public:
+  using IRpcActor::Invoke;
+  using IRpcActor::InvokeAsync;
+  using IRpcActor::Ping;
+
+  CanInvokePredicate TryCanInvoke() const override;
+  void SetTryCanInvoke(CanInvokePredicate predicate) override;
+  RpcCallResult InvokeBoxed(const RpcCall& call) override;
+  Task<RpcCallResult> InvokeBoxedAsync(RpcCall call) override;
+
+  bool IsHandshaked() const override;
+  std::string RootPath() const override;
+  void SetRootPath(std::string rootPath) override;
+  void ResetID(const std::string& id, std::chrono::milliseconds timeout = kDefaultResetIdTimeout) override;
+  std::shared_ptr<const Corvane::SerializationSelector> SerializationSelector() const override;
+  bool Ping(std::chrono::milliseconds timeout = kDefaultPingTimeout) override;
+  bool Ping(const std::string& targetId, std::chrono::milliseconds timeout = kDefaultPingTimeout) override;
+
+  /// User data under a protocol number above 0, as one frame.
+  void Send(int16_t protocol, std::span<const uint8_t> payload = {}) override;
+  Task<void> SendAsync(int16_t protocol, std::span<const uint8_t> payload = {}) override;
+
+ protected:
+  /// The actor, or NotConnectedException when there is none.
+  std::shared_ptr<Corvane::RpcActor> RequireActor() const;
+};
+
+}  // namespace Corvane
