@@ -8,12 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include <corvane/core/container/Container.h>
 #include <corvane/rpc/RpcException.h>
 #include <corvane/rpc/invoke/InvokeOption.h>
 #include <corvane/sockets/ClientNotFindException.h>
 #include <corvane/sockets/NotConnectedException.h>
+#include <corvane/sockets/adapters/TerminatorPackageAdapter.h>
+#include <corvane/sockets/plugins/TcpPluginBase.h>
 
 #include "TcpRpcFixture.h"
+#include "WireBytes.h"
 
 namespace Corvane::Testing {
 namespace {
@@ -130,6 +134,179 @@ TEST(TcpCorvaneRpc, SlowCallsRunSideBySideAndAQuickOneIsAnsweredMeanwhile) {
   EXPECT_LT(std::chrono::steady_clock::now() - quickStarted, 500ms);
   for (auto& call : calls) EXPECT_EQ(call.Get(), 1000);
   EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
+}
+
+}  // namespace
+}  // namespace Corvane::Testing
+
+namespace Corvane::Testing {
+namespace {
+
+using namespace Wire;
+using namespace std::chrono_literals;
+
+Bytes FramedBody(const Bytes& body) {
+  return Join({I32(static_cast<int32_t>(body.size())), body});
+}
+Bytes FastInt32(int32_t value) {
+  return Join({Bytes{1}, I32(4), I32(value)});
+}
+/// One argument or result of an invoke record: present, its length, its FastBinary bytes.
+Bytes Argument(const Bytes& value) {
+  return Join({Bytes{1}, I32(static_cast<int32_t>(value.size())), value});
+}
+Bytes Handshake(std::string_view token, std::string_view id, int64_t sign, uint8_t status) {
+  const Bytes object =
+      FastObject({FastMember("Token", Raw(token)), FastMember("Handle", {0}), FastMember("Metadata", {}),
+                  FastMember("ID", Raw(id)), FastMember("Message", {}), FastMember("Sign", I64(sign)),
+                  FastMember("Status", {status})});
+  return Join({I32(static_cast<int32_t>(object.size())), object});
+}
+
+// Every byte below is spelled out by hand, so a mistake shared by the writer and the reader of
+// this code cannot hide.
+TEST(TcpCorvaneRpcWire, AHandWrittenPeerIsAdmittedAndCallsAMethod) {
+  RpcServiceHost host;
+  RawPeer peer(host.Port());
+  ASSERT_TRUE(peer.Connected());
+
+  // Garbage before the handshake is dropped: a body too short for a protocol number, and an
+  // invoke that a peer without a handshake may not make.
+  ASSERT_TRUE(peer.Write(FramedBody({0x07})));
+  ASSERT_TRUE(peer.Write(FramedBody(Join({Bytes{0x38, 0xFF}, Bytes{0x00}}))));
+
+  ASSERT_TRUE(peer.Write(FramedBody(Join({Bytes{0x00, 0x00}, Handshake("corv", "", 1, 0)}))));
+  auto admitted = peer.ReadFrame();
+  ASSERT_TRUE(admitted);
+  EXPECT_EQ(*admitted, Join({Bytes{0x18, 0xFC}, Handshake("corv", "1", 1, 1)}));
+
+  // A record that ends inside its method name is logged and dropped; the connection goes on.
+  ASSERT_TRUE(peer.Write(FramedBody(Join({Bytes{0x38, 0xFF}, Bytes{0x00}, Str("1"), NullStr(), NullStr(),
+                                          I64(2), Bytes{0, 0, 2, 0}, I32(50), Raw("toolbox")}))));
+
+  const Bytes head = Join({Bytes{0x00}, Str("1"), NullStr(), NullStr(), I64(3)});
+  const Bytes call = Join({Bytes{0, 0, 2, 0}, Str("toolbox.add"), Bytes{0x00}, Bytes{2},
+                           Argument(FastInt32(2)), Argument(FastInt32(3))});
+  ASSERT_TRUE(peer.Write(FramedBody(Join({Bytes{0x38, 0xFF}, head, call}))));
+  auto reply = peer.ReadFrame();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(*reply, Join({Bytes{0x50, 0xFB}, Bytes{0x00}, NullStr(), Str("1"), NullStr(), I64(3),
+                          Bytes{1, 0, 2, 0}, NullStr(), Argument(FastInt32(5)), Bytes{0}}));
+}
+
+}  // namespace
+}  // namespace Corvane::Testing
+
+namespace Corvane::Testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+/// Answers every disconnect, so that no handler after it runs.
+struct SwallowDisconnects : TcpPluginBase<ITcpClientBase> {
+  void OnDisconnected(ITcpClientBase&, DisconnectEventArgs& e) override { e.Handled = true; }
+};
+/// Answers every connecting step, so that the connection's own set-up after it does not run.
+struct SwallowConnecting : TcpPluginBase<ITcpClientBase> {
+  void OnConnecting(ITcpClientBase&, OperationEventArgs& e) override { e.Handled = true; }
+};
+
+TEST(TcpCorvaneRpcIds, AClientGetsTheIdItAsksForUnlessItIsTaken) {
+  RpcServiceHost host([](CorvaneConfig& config) { SetVerifyTimeout(config, 500ms); });
+  auto seven = host.Connected([](CorvaneConfig& config) { SetDefaultId(config, "7"); });
+  EXPECT_EQ(seven->ID(), "7");
+  EXPECT_TRUE(host.Service->SocketClientExist("7"));
+  EXPECT_EQ(host.Service->Invoke<int32_t>("7", "peer.twice", InvokeOption::WaitInvoke, 2), 4);
+
+  auto rival = host.NewClient([](CorvaneConfig& config) { SetDefaultId(config, "7"); });
+  try {
+    rival->Connect(400ms);
+    ADD_FAILURE() << "two connections hold one ID";
+  } catch (const TimeoutException& e) {
+    EXPECT_EQ(std::string(e.what()), "连接超时");
+  }
+  EXPECT_FALSE(rival->IsHandshaked());
+  EXPECT_EQ(host.Service->Invoke<int32_t>("7", "peer.twice", InvokeOption::WaitInvoke, 3), 6);
+}
+
+TEST(TcpCorvaneRpcIds, TheServiceRenamesAClientWithItsConsent) {
+  RpcServiceHost host;
+  auto client = host.Connected();
+  auto other = host.Connected();
+  host.Service->ResetID("1", "renamed");
+  EXPECT_EQ(client->ID(), "renamed");
+  EXPECT_TRUE(host.Service->SocketClientExist("renamed"));
+  EXPECT_FALSE(host.Service->SocketClientExist("1"));
+  EXPECT_EQ(host.Service->Invoke<int32_t>("renamed", "peer.twice", InvokeOption::WaitInvoke, 5), 10);
+  // A taken ID is refused before the client hears of it.
+  try {
+    host.Service->ResetID("renamed", "2");
+    ADD_FAILURE() << "renamed onto a taken ID";
+  } catch (const CorvaneException& e) {
+    EXPECT_EQ(std::string(e.what()), "ID重复");
+  }
+  EXPECT_EQ(client->ID(), "renamed");
+  EXPECT_EQ(other->ID(), "2");
+}
+
+TEST(TcpCorvaneRpcLifecycle, EveryDisconnectClosesTheActorWhateverThePluginsDo) {
+  RpcServiceHost host;
+  auto client = host.Connected([](CorvaneConfig& config) {
+    config.UsePlugin();
+    config.PluginsManager()->Add(std::make_shared<SwallowDisconnects>());
+    // Another adapter in the configuration: the connection is framed for CorvaneRpc all the same.
+    SetDataHandlingAdapter(config, [] { return std::make_shared<TerminatorPackageAdapter>("\r\n"); });
+  });
+  EXPECT_EQ(client->Invoke<int32_t>("toolbox.add", InvokeOption::WaitInvoke, 20, 22), 42);
+  auto call = std::async(std::launch::async, [&] {
+    return client->Invoke<int32_t>("toolbox.sleep", InvokeOption::WaitInvoke, 5000);
+  });
+  std::this_thread::sleep_for(200ms);
+  host.Service->Clear();
+  EXPECT_THROW(call.get(), NotConnectedException);
+  EXPECT_FALSE(client->IsHandshaked());
+
+  // The next Connect makes a new connection and handshake, with the same client object.
+  host.Service->Start();
+  client->Connect(kConnectTimeout);
+  EXPECT_TRUE(client->IsHandshaked());
+  EXPECT_EQ(client->Invoke<int32_t>("toolbox.add", InvokeOption::WaitInvoke, 1, 2), 3);
+}
+
+TEST(TcpCorvaneRpcLifecycle, AConnectionKeptFromItsSetUpIsClosedByTheVerifyTimer) {
+  RpcServiceHost host([](CorvaneConfig& config) {
+    SetVerifyTimeout(config, 300ms);
+    config.UsePlugin();
+    config.PluginsManager()->Add(std::make_shared<SwallowConnecting>());
+  });
+  auto client = host.NewClient();
+  EXPECT_THROW(client->Connect(250ms), TimeoutException);
+  EXPECT_FALSE(client->IsHandshaked());
+}
+
+TEST(TcpCorvaneRpcLifecycle, ASharedRegistryTakesOneClientOfAClassAndDisposeSaysSo) {
+  RpcServiceHost host;
+  auto store = RpcStore::Create(Container::Create());
+  auto share = [&](CorvaneConfig& config) {
+    config.SetValue(RpcConfigExtensions::RpcStoreProperty(), store);
+  };
+  auto first = host.NewClient(share);
+  try {
+    host.NewClient(share);
+    ADD_FAILURE() << "two clients of one class in one registry";
+  } catch (const CorvaneException& e) {
+    EXPECT_EQ(std::string(e.what()), "相同键值得解析器已经存在。");
+  }
+
+  first->Connect(kConnectTimeout);
+  std::promise<std::string> closed;
+  first->Disconnected().Add([&](ITcpClientBase&, DisconnectEventArgs& e) { closed.set_value(e.Message); });
+  first->Dispose();
+  auto reason = closed.get_future();
+  ASSERT_EQ(reason.wait_for(5s), std::future_status::ready);
+  EXPECT_EQ(reason.get(), "Dispose主动断开");
+  // Disposed, the client has left the registry, and another may join under its name.
+  EXPECT_NO_THROW(host.NewClient(share));
 }
 
 }  // namespace
