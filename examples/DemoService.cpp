@@ -1,0 +1,123 @@
+// A service to try the clients against: CorvaneRpc over TCP on 127.0.0.1, offering a Calculator
+// and relaying calls between its clients.
+//
+//   CORVANE_TOKEN=secret demo-service --port 9100 --root /srv/files
+//
+// The handshake token comes from CORVANE_TOKEN; without one the service does not start. It prints
+// "ready" once it listens and ends with status 0 on SIGTERM or SIGINT.
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include <corvane/core/TypeBuilder.h>
+#include <corvane/rpc/attributes/CorvaneRpcAttribute.h>
+#include <corvane/rpc/config/CorvaneRpcConfigExtensions.h>
+#include <corvane/rpc/config/RpcConfigExtensions.h>
+#include <corvane/rpc/registry/RpcStoreExtensions.h>
+#include <corvane/rpc/servers/RpcServer.h>
+#include <corvane/rpc/tcp/TcpCorvaneRpcBuilders.h>
+#include <corvane/sockets/config/CorvaneConfigExtension.h>
+
+using namespace Corvane;
+
+namespace {
+
+struct Calculator : RpcServer {
+  int32_t Add(int32_t a, int32_t b) { return a + b; }
+  std::string Echo(std::string text) { return text; }
+  void Fail(std::string message) { throw std::runtime_error(message); }
+  int32_t Sleep(int32_t ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    return ms;
+  }
+
+  static void Describe(TypeBuilder<Calculator>& type) {
+    type.Name("Calculator");
+    type.Method("Add", &Calculator::Add, {"a", "b"}).With(CorvaneRpcAttribute{});
+    type.Method("Echo", &Calculator::Echo, {"text"}).With(CorvaneRpcAttribute{});
+    type.Method("Fail", &Calculator::Fail, {"message"}).With(CorvaneRpcAttribute{});
+    type.Method("Sleep", &Calculator::Sleep, {"ms"}).With(CorvaneRpcAttribute{});
+  }
+};
+
+/// Lets every client reach every other one.
+class RelayingService : public TcpCorvaneRpcServiceOf<TcpCorvaneRpcSocketClient> {
+ protected:
+  void OnRouting(TcpCorvaneRpcSocketClient& /*client*/, PackageRouterEventArgs& e) override {
+    e.IsPermitOperation = true;
+  }
+};
+
+struct Options {
+  int Port = -1;
+  std::string Root;
+};
+
+std::optional<Options> ParseOptions(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--port") == 0) {
+      char* end = nullptr;
+      long port = std::strtol(argv[i + 1], &end, 10);
+      if (*end != '\0' || port < 0 || port > 65535) return std::nullopt;
+      options.Port = static_cast<int>(port);
+    } else if (std::strcmp(argv[i], "--root") == 0) {
+      options.Root = argv[i + 1];
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (argc % 2 == 0 || options.Port < 0) return std::nullopt;
+  return options;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  auto options = ParseOptions(argc, argv);
+  if (!options) {
+    std::fprintf(stderr, "usage: demo-service --port N [--root DIR]\n");
+    return EXIT_FAILURE;
+  }
+  const char* token = std::getenv("CORVANE_TOKEN");
+  if (token == nullptr || *token == '\0') {
+    std::fprintf(stderr, "demo-service: set CORVANE_TOKEN to the handshake token\n");
+    return EXIT_FAILURE;
+  }
+
+  auto config = std::make_shared<CorvaneConfig>();
+  SetListenIPHosts(*config, {IPHost("127.0.0.1", options->Port)});
+  SetVerifyToken(*config, token);
+  SetRootPath(*config, options->Root);
+  ConfigureRpcStore(*config, [](RpcStore& store) { RegisterServer<Calculator>(store); });
+
+  // Signals are taken by a waiting thread rather than a handler, so stopping runs as plain code.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  std::shared_ptr<RelayingService> service;
+  try {
+    service = BuildWithTcpCorvaneRpcService<RelayingService>(config);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "demo-service: cannot listen: %s\n", error.what());
+    return EXIT_FAILURE;
+  }
+  std::fprintf(stderr, "demo-service: listening on %s\n",
+               service->Monitors().front().EndPoint().ToString().c_str());
+  std::printf("ready\n");
+  std::fflush(stdout);
+
+  int signal = 0;
+  sigwait(&stopSignals, &signal);
+  service->Dispose();
+  return EXIT_SUCCESS;
+}
