@@ -16,6 +16,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BlockingSockets.h"
+
 #include <corvane/buffers/ByteBlock.h>
 #include <corvane/sockets/adapters/FixedHeaderPackageAdapter.h>
 #include <corvane/sockets/config/CorvaneConfigExtension.h>
@@ -36,30 +38,9 @@ Frame MakeFrame() {
   return frame;
 }
 
-void SetNoDelay(int fd) {
-  int one = 1;
-  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-}
-
-bool ReadAll(int fd, uint8_t* data, size_t size) {
-  while (size > 0) {
-    ssize_t got = ::recv(fd, data, size, 0);
-    if (got <= 0) return false;
-    data += got;
-    size -= static_cast<size_t>(got);
-  }
-  return true;
-}
-
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
-  while (size > 0) {
-    ssize_t sent = ::send(fd, data, size, MSG_NOSIGNAL);
-    if (sent <= 0) return false;
-    data += sent;
-    size -= static_cast<size_t>(sent);
-  }
-  return true;
-}
+using BenchSockets::ReadAll;
+using BenchSockets::SetNoDelay;
+using BenchSockets::WriteAll;
 
 /// A listening socket on 127.0.0.1 and an OS-chosen port.
 int Listen(uint16_t& port) {
