@@ -20,10 +20,13 @@ WorkerPool& WorkerPool::Default() {
 }
 
 void WorkerPool::Post(std::function<void()> work) {
-  std::lock_guard lock(m_mutex);
+  std::unique_lock lock(m_mutex);
   if (m_stopping) return;
   m_queue.push_back(std::move(work));
   if (m_idle >= m_queue.size() || m_threads >= kMaxThreads) {
+    // Notified after unlocking, so that the woken worker does not find the lock still held; the
+    // pool outlives every worker.
+    lock.unlock();
     m_workReady.notify_one();
     return;
   }

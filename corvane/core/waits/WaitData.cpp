@@ -19,9 +19,11 @@ WaitDataStatus WaitDataBase::Status() const {
 }
 
 bool WaitDataBase::Set() {
+  PendingWake wake;  // declared first: it notifies once the lock is released
   std::lock_guard lock(Mutex());
   if (IsDisposedLocked()) return false;
-  return WakeLocked(WaitDataStatus::SetRunning);
+  wake = MarkLocked(WaitDataStatus::SetRunning);
+  return true;
 }
 
 void WaitDataBase::Cancel() {
@@ -65,6 +67,13 @@ bool WaitDataBase::WakeLocked(WaitDataStatus status) {
   m_signal->Signalled = true;
   m_signal->Woken.notify_all();
   return true;
+}
+
+WaitDataBase::PendingWake WaitDataBase::MarkLocked(WaitDataStatus status) {
+  m_signal->Status = status;
+  m_signal->Signalled = true;
+  // The signal is shared, so it outlives a waiter that wakes and drops the waiter at once.
+  return PendingWake(m_signal);
 }
 
 void WaitDataBase::ResetLocked() {

@@ -70,6 +70,10 @@ class WaitDataBase : public DisposableObject {
   bool IsDisposedLocked() const { return m_signal->Status == WaitDataStatus::Disposed; }
   bool WakeLocked(WaitDataStatus status);
   void ResetLocked();
+  /// The hot path's wake: marks `status` under the lock and hands back what to notify once the
+  /// lock is released, so that the woken waiter does not find the lock still held.
+  class PendingWake;
+  PendingWake MarkLocked(WaitDataStatus status);
 
   /// Ends the token registration. Never call it with a lock held: it waits for a running callback.
   void EndRegistration();
@@ -92,6 +96,22 @@ class WaitDataBase : public DisposableObject {
     uint64_t Round = 0;  // counts the resets; a poll begun in an earlier round ends
   };
 
+ protected:
+  class PendingWake {
+   public:
+    PendingWake() = default;
+    explicit PendingWake(std::shared_ptr<Signal> signal) : m_signal(std::move(signal)) {}
+    PendingWake(PendingWake&&) = default;
+    PendingWake& operator=(PendingWake&&) = default;
+    ~PendingWake() {
+      if (m_signal) m_signal->Woken.notify_all();
+    }
+
+   private:
+    std::shared_ptr<Signal> m_signal;
+  };
+
+ private:
   WaitDataStatus WaitFor(std::chrono::milliseconds timeout);
   static WaitDataStatus PollFor(Signal& signal, uint64_t round, std::chrono::milliseconds timeout);
   Task<WaitDataStatus> WaitForAsync(std::chrono::milliseconds timeout);
@@ -136,10 +156,12 @@ class WaitData : public WaitDataBase {
   /// Stores the answer, then sets SetRunning and wakes a Wait. False once disposed.
   bool Set(T waitResult) {
     [[maybe_unused]] T replaced;  // released after the lock
+    PendingWake wake;             // notifies after the lock
     std::lock_guard lock(Mutex());
     if (IsDisposedLocked()) return false;
     replaced = std::exchange(m_waitResult, std::move(waitResult));
-    return WakeLocked(WaitDataStatus::SetRunning);
+    wake = MarkLocked(WaitDataStatus::SetRunning);
+    return true;
   }
   /// Stores the record only: no status change, no wake-up.
   void SetResult(T waitResult) {
