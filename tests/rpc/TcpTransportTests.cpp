@@ -16,6 +16,8 @@
 #include <corvane/sockets/adapters/TerminatorPackageAdapter.h>
 #include <corvane/sockets/plugins/TcpPluginBase.h>
 
+#include <corvane/rpc/tcp/TcpCorvaneRpcBuilders.h>
+
 #include "TcpRpcFixture.h"
 #include "WireBytes.h"
 
@@ -307,6 +309,34 @@ TEST(TcpCorvaneRpcLifecycle, ASharedRegistryTakesOneClientOfAClassAndDisposeSays
   EXPECT_EQ(reason.get(), "Dispose主动断开");
   // Disposed, the client has left the registry, and another may join under its name.
   EXPECT_NO_THROW(host.NewClient(share));
+}
+
+}  // namespace
+}  // namespace Corvane::Testing
+
+namespace Corvane::Testing {
+namespace {
+
+TEST(TcpCorvaneRpcBuilders, BuildConnectedEndsAndPassOnTheFailureToConnect) {
+  auto serviceConfig = std::make_shared<CorvaneConfig>();
+  SetListenIPHosts(*serviceConfig, {IPHost("127.0.0.1", 0)});
+  ConfigureRpcStore(*serviceConfig, [](RpcStore& store) { RegisterServer<Toolbox>(store); });
+  auto service = BuildWithTcpCorvaneRpcService(serviceConfig);
+  const int port = service->Monitors().at(0).EndPoint().Port;
+
+  // Both ends keep the built-in token, so they admit each other.
+  auto config = std::make_shared<CorvaneConfig>();
+  SetRemoteIPHost(*config, "127.0.0.1:" + std::to_string(port));
+  auto client = BuildWithTcpCorvaneRpcClient(config);
+  EXPECT_TRUE(client->IsHandshaked());
+  EXPECT_EQ(client->Invoke<int32_t>("toolbox.add", InvokeOption::WaitInvoke, 1, 2), 3);
+  client->Dispose();
+  service->Dispose();
+
+  // Nothing listens there any more: the blocking connect's own error reaches the caller.
+  auto unreachable = std::make_shared<CorvaneConfig>();
+  SetRemoteIPHost(*unreachable, "127.0.0.1:" + std::to_string(port));
+  EXPECT_THROW(BuildWithTcpCorvaneRpcClient(unreachable), std::runtime_error);
 }
 
 }  // namespace
