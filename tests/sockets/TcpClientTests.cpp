@@ -335,6 +335,30 @@ TEST(TcpClientTest, AnAdapterInstalledWhileConnectingReplacesTheConfiguredOne) {
   EXPECT_EQ(observed.Bodies[0], "framed");
 }
 
+TEST(TcpClientTest, AnAdapterOfAnotherConnectionIsRefusedAndLeftAsItWas) {
+  PlainListener listener;
+  Observed owner(listener.Host(), FixedHeader(),
+                 [](CorvaneConfig& config) { SetMaxPackageSize(config, 100); });
+  Observed other(listener.Host(), {}, [](CorvaneConfig& config) { SetMaxPackageSize(config, 5); });
+  owner.Client->Connect();
+  auto peer = listener.Accept();
+  auto adapter = owner.Client->DataHandlingAdapter();
+  try {
+    other.Client->SetDataHandlingAdapter(adapter);
+    ADD_FAILURE() << "an adapter served two connections";
+  } catch (const InvalidOperationException& error) {
+    EXPECT_STREQ(error.what(), "此适配器已被其他终端使用，请重新创建对象。");
+  }
+  EXPECT_EQ(adapter->MaxPackageSize(), 100);
+  // Both directions still go through the owner.
+  WriteAll(peer.Get(), Frame("in"));
+  ASSERT_TRUE(owner.Changed.WaitFor([&] { return owner.Bodies.size() == 1; }));
+  owner.Client->Send(TextBytes("out"));
+  EXPECT_EQ(AsText(ReadExactly(peer.Get(), 7)), AsText(Frame("out")));
+  std::lock_guard lock(other.Changed.Mutex());
+  EXPECT_TRUE(other.Bodies.empty());
+}
+
 TEST(TcpClientTest, FailingHandlersAreLoggedAndEveryStepGoesOn) {
   PlainListener listener;
   auto log = std::make_shared<RecordingLog>();
@@ -603,17 +627,6 @@ Peer AcceptPeer(const PlainListener& listener, bool tls, const std::function<voi
     peer.Write = [fd](const std::string& text) { WriteAll(fd, TextBytes(text)); };
   }
   return peer;
-}
-
-std::string ReadText(Stream& stream, size_t length) {
-  std::string text;
-  uint8_t buffer[64];
-  while (text.size() < length) {
-    int32_t count = stream.Read(std::span(buffer).first(std::min(sizeof buffer, length - text.size())));
-    if (count <= 0) break;
-    text.append(reinterpret_cast<const char*>(buffer), static_cast<size_t>(count));
-  }
-  return text;
 }
 
 class TcpClientStreamTest : public ::testing::TestWithParam<bool> {};

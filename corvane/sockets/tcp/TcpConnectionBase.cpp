@@ -222,6 +222,10 @@ void TcpConnectionBase::InstallConfiguredAdapter() {
 
 void TcpConnectionBase::SetAdapter(std::shared_ptr<Corvane::DataHandlingAdapter> adapter) {
   if (!adapter) throw ArgumentNullException("adapter");
+  std::weak_ptr<TcpConnectionBase> weakSelf = weak_from_this();
+  if (weakSelf.expired()) throw InvalidOperationException("TCP连接必须由std::shared_ptr持有。");
+  // Bound first: an adapter that serves another connection is refused before anything of it changes.
+  adapter->OnLoaded(std::weak_ptr<ITcpClientBase>(shared_from_this()));
   if (auto config = Config()) {
     if (auto size = config->GetValue(Keys::MaxPackageSizeProperty())) adapter->SetMaxPackageSize(*size);
     auto cacheTimeout = config->GetValue(Keys::CacheTimeoutProperty());
@@ -232,8 +236,6 @@ void TcpConnectionBase::SetAdapter(std::shared_ptr<Corvane::DataHandlingAdapter>
       adapter->SetUpdateCacheTimeWhenRev(*update);
     }
   }
-  std::weak_ptr<TcpConnectionBase> weakSelf = weak_from_this();
-  if (weakSelf.expired()) throw InvalidOperationException("TCP连接必须由std::shared_ptr持有。");
   adapter->SetReceivedCallBack([weakSelf](ByteBlock* block, IRequestInfo* request) {
     if (auto self = weakSelf.lock()) self->HandlePacket(block, request);
   });
@@ -242,7 +244,6 @@ void TcpConnectionBase::SetAdapter(std::shared_ptr<Corvane::DataHandlingAdapter>
     if (!self) throw NotConnectedException();
     self->DefaultSend(bytes);
   });
-  adapter->OnLoaded(std::weak_ptr<ITcpClientBase>(shared_from_this()));
   std::lock_guard lock(m_mutex);
   m_adapter = std::move(adapter);
 }

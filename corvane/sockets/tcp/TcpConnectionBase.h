@@ -144,7 +144,8 @@ class TcpConnectionBase : public BaseSocket,
   /// plugins see the break.
   virtual bool OwnsConfig() const { return true; }
 
-  /// Installs the adapter: limits from the configuration, callbacks, OnLoaded.
+  /// Installs the adapter: OnLoaded (which refuses an adapter of another connection before anything
+  /// of it changes), limits from the configuration, callbacks.
   void SetAdapter(std::shared_ptr<Corvane::DataHandlingAdapter> adapter);
   /// Waits until the delay sender, if any, has written what it holds, at most `timeout`; false
   /// when bytes are left.
