@@ -118,6 +118,15 @@ ByteArray Pattern(size_t size) {
   return bytes;
 }
 
+/// Sends one datagram to 127.0.0.1:port from a socket of its own.
+void SendRaw(int32_t port, const ByteArray& bytes) {
+  int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+  auto address = detail::ToSockAddr(IPEndPoint::Create("127.0.0.1", port));
+  ::sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&address),
+           detail::SockAddrLength(address));
+  ::close(fd);
+}
+
 struct TransferCase {
   const char* Name;
   UdpDataHandlingAdapterFactory Factory;
@@ -232,6 +241,29 @@ TEST(UdpSession, UnboundSessionSendsButFailsAfterARestart) {
   EXPECT_THROW(sender.Session->Send(b.EndPoint, Pattern(8)), InvalidOperationException);
 }
 
+TEST(UdpSession, ItsMonitorIsTheSocketItSendsFrom) {
+  auto session = std::make_shared<UdpSession>();
+  Inbox received;
+  session->Received().Add(
+      [&](const IPEndPoint& from, ByteBlock* block, IRequestInfo*) { received.Add(from, block); });
+  ASSERT_TRUE(session->Monitor());
+  EXPECT_FALSE(session->Monitor()->IPHost) << "the unbound socket of a new session";
+  auto config = std::make_shared<CorvaneConfig>();
+  SetBindIPHost(*config, "127.0.0.1:0");
+  session->Setup(config);
+  session->Start();
+  auto monitor = session->Monitor();
+  ASSERT_TRUE(monitor && monitor->IPHost);
+  EXPECT_EQ(monitor->IPHost->Host(), "127.0.0.1:0");
+  EXPECT_EQ(monitor->EndPoint.Address, "127.0.0.1");
+  ASSERT_GT(monitor->EndPoint.Port, 0) << "the port the system chose";
+  SendRaw(monitor->EndPoint.Port, Pattern(4));
+  ASSERT_TRUE(received.WaitFor(1));
+  session->Stop();
+  EXPECT_FALSE(session->Monitor());
+  session->Dispose();
+}
+
 TEST(UdpSession, StopEndsReceivingWithOneLoggedError) {
   Peer a(kFamilies[0]);
   a.Session->Start();
@@ -308,15 +340,6 @@ class SessionStates : public UdpServicePlugin {
   std::mutex m_mutex;
   std::vector<std::string> m_seen;
 };
-
-/// Sends one datagram to 127.0.0.1:port from a socket of its own.
-void SendRaw(int32_t port, const ByteArray& bytes) {
-  int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-  auto address = detail::ToSockAddr(IPEndPoint::Create("127.0.0.1", port));
-  ::sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&address),
-           detail::SockAddrLength(address));
-  ::close(fd);
-}
 
 TEST(UdpSession, IsAServiceWithTheStatesOfTheTcpService) {
   auto session = std::make_shared<UdpSession>();

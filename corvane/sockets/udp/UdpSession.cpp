@@ -62,6 +62,10 @@ namespace detail {
 class UdpChannel : public std::enable_shared_from_this<UdpChannel> {
  public:
   UdpChannel(IoLoop& loop, asio::ip::udp::socket socket) : m_loop(loop), m_socket(std::move(socket)) {}
+
+  /// The host the socket was bound to; none for an unbound socket. Set before the channel is shared.
+  const std::optional<IPHost>& Host() const { return m_host; }
+  void SetHost(IPHost host) { m_host = std::move(host); }
   ~UdpChannel() { Close(); }
 
   /// Runs `call(fd)` with the descriptor held open; false when it is closed.
@@ -172,6 +176,7 @@ class UdpChannel : public std::enable_shared_from_this<UdpChannel> {
   void End(UdpSessionBase& session, const std::string& message) { session.LogError(message); }
 
   IoLoop& m_loop;
+  std::optional<IPHost> m_host;
   std::shared_mutex m_fdMutex;
   asio::ip::udp::socket m_socket;
   std::atomic<bool> m_closed{false};
@@ -241,6 +246,20 @@ std::optional<IPHost> UdpSessionBase::RemoteIPHost() const {
 std::shared_ptr<UdpDataHandlingAdapter> UdpSessionBase::DataHandlingAdapter() const {
   std::lock_guard lock(m_mutex);
   return m_adapter;
+}
+
+std::optional<UdpMonitor> UdpSessionBase::Monitor() const {
+  auto channel = Channel();
+  if (!channel) return std::nullopt;
+  UdpMonitor monitor{channel->Host(), {}};
+  channel->WithHandle([&](int fd) {
+    sockaddr_storage local{};
+    socklen_t length = sizeof local;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) == 0 &&
+        (local.ss_family == AF_INET || local.ss_family == AF_INET6))
+      monitor.EndPoint = detail::ToIPEndPoint(detail::FromSockAddr(local));
+  });
+  return monitor;
 }
 
 std::shared_ptr<detail::UdpChannel> UdpSessionBase::Channel() const {
@@ -357,6 +376,7 @@ void UdpSessionBase::OpenBound(const IPHost& host) {
       bindError = errno;
   });
   if (bindError) ThrowSystemError(bindError);
+  channel->SetHost(host);
   SwapChannel(std::move(channel));
 }
 

@@ -21,6 +21,14 @@ namespace detail {
 class UdpChannel;
 }
 
+/// The socket a UDP session sends from: the "BindIPHost" it was bound to (none for the unbound
+/// socket a session starts with) and its local endpoint (port 0 until an unbound socket first
+/// sends; the port the system chose for a bound port 0).
+struct UdpMonitor {
+  std::optional<Corvane::IPHost> IPHost;
+  IPEndPoint EndPoint;
+};
+
 /// One UDP socket with a data-handling adapter in both directions. Bound when the configuration
 /// names "BindIPHost" (then it receives on an I/O loop); otherwise it only sends, from an unbound
 /// IPv4 socket that has no broadcast permission. Received datagrams go through the adapter to the
@@ -69,6 +77,8 @@ class UdpSessionBase : public BaseSocket,
   std::shared_ptr<CorvaneConfig> Config() const override;
   std::string ServerName() const override;
   std::optional<IPHost> RemoteIPHost() const override;
+  /// The current socket; none after Stop or Dispose, until a Start opens one.
+  std::optional<UdpMonitor> Monitor() const;
 
   /// Raises "OnLoadingConfig", runs LoadConfig, raises "OnLoadedConfig"; what LoadConfig throws
   /// reaches the caller.
