@@ -152,6 +152,30 @@ TEST(TcpClientTest, ConnectIsBoundedByItsTimeoutAtTheDefaultToo) {
   EXPECT_FALSE(observed.Client->Online());
 }
 
+TEST(TcpClientTest, DisposeCutsAConnectUnderWayShort) {
+  PlainListener listener(false, 0);  // its queue is full: new handshakes hang
+  std::vector<UniqueFd> fillers;
+  for (int index = 0; index < 4; ++index) fillers.push_back(StartConnect(listener.Port()));
+  // Before the socket connects (from the Connecting handler), or while it waits (another thread).
+  for (bool fromHandler : {true, false}) {
+    Observed observed(listener.Host());
+    Signal connecting;
+    bool started = false;
+    observed.Client->Connecting().Add([&](ITcpClient& client, ConnectingEventArgs&) {
+      if (fromHandler) client.Dispose();
+      connecting.Update([&] { started = true; });
+    });
+    auto start = std::chrono::steady_clock::now();
+    auto connect = observed.Client->ConnectAsync(60s);
+    ASSERT_TRUE(connecting.WaitFor([&] { return started; }));
+    observed.Client->Dispose();
+    EXPECT_THROW(connect.Get(), ObjectDisposedException) << fromHandler;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << fromHandler;
+    EXPECT_FALSE(observed.Client->Online());
+    EXPECT_EQ(observed.Connects, 0);
+  }
+}
+
 TEST(TcpClientTest, ConnectAfterDisposeFails) {
   Observed observed("127.0.0.1:1");
   observed.Client->Dispose();

@@ -214,6 +214,8 @@ class TcpConnectionBase : public BaseSocket,
   void HandleRaw(ByteBlock& block);
   /// Dispose's end of the connection, and its wait for handlers still running elsewhere.
   void EndForDispose();
+  /// Shuts the socket down whatever its state, ignoring failures.
+  void ShutdownMainSocket() noexcept;
   void HandlePacket(ByteBlock* block, IRequestInfo* request);
   std::shared_ptr<Corvane::DataHandlingAdapter> RequireAdapter() const;
 
