@@ -152,6 +152,30 @@ TEST(TcpClientTest, ConnectIsBoundedByItsTimeoutAtTheDefaultToo) {
   EXPECT_FALSE(observed.Client->Online());
 }
 
+TEST(TcpClientTest, DisposeCutsAConnectUnderWayShort) {
+  PlainListener listener(false, 0);  // its queue is full: new handshakes hang
+  std::vector<UniqueFd> fillers;
+  for (int index = 0; index < 4; ++index) fillers.push_back(StartConnect(listener.Port()));
+  // Before the socket connects (from the Connecting handler), or while it waits (another thread).
+  for (bool fromHandler : {true, false}) {
+    Observed observed(listener.Host());
+    Signal connecting;
+    bool started = false;
+    observed.Client->Connecting().Add([&](ITcpClient& client, ConnectingEventArgs&) {
+      if (fromHandler) client.Dispose();
+      connecting.Update([&] { started = true; });
+    });
+    auto start = std::chrono::steady_clock::now();
+    auto connect = observed.Client->ConnectAsync(60s);
+    ASSERT_TRUE(connecting.WaitFor([&] { return started; }));
+    observed.Client->Dispose();
+    EXPECT_THROW(connect.Get(), ObjectDisposedException) << fromHandler;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << fromHandler;
+    EXPECT_FALSE(observed.Client->Online());
+    EXPECT_EQ(observed.Connects, 0);
+  }
+}
+
 TEST(TcpClientTest, ConnectAfterDisposeFails) {
   Observed observed("127.0.0.1:1");
   observed.Client->Dispose();
@@ -333,6 +357,30 @@ TEST(TcpClientTest, AnAdapterInstalledWhileConnectingReplacesTheConfiguredOne) {
   WriteAll(peer.Get(), Frame("framed"));
   ASSERT_TRUE(observed.Changed.WaitFor([&] { return observed.Bodies.size() == 1; }));
   EXPECT_EQ(observed.Bodies[0], "framed");
+}
+
+TEST(TcpClientTest, AnAdapterOfAnotherConnectionIsRefusedAndLeftAsItWas) {
+  PlainListener listener;
+  Observed owner(listener.Host(), FixedHeader(),
+                 [](CorvaneConfig& config) { SetMaxPackageSize(config, 100); });
+  Observed other(listener.Host(), {}, [](CorvaneConfig& config) { SetMaxPackageSize(config, 5); });
+  owner.Client->Connect();
+  auto peer = listener.Accept();
+  auto adapter = owner.Client->DataHandlingAdapter();
+  try {
+    other.Client->SetDataHandlingAdapter(adapter);
+    ADD_FAILURE() << "an adapter served two connections";
+  } catch (const InvalidOperationException& error) {
+    EXPECT_STREQ(error.what(), "此适配器已被其他终端使用，请重新创建对象。");
+  }
+  EXPECT_EQ(adapter->MaxPackageSize(), 100);
+  // Both directions still go through the owner.
+  WriteAll(peer.Get(), Frame("in"));
+  ASSERT_TRUE(owner.Changed.WaitFor([&] { return owner.Bodies.size() == 1; }));
+  owner.Client->Send(TextBytes("out"));
+  EXPECT_EQ(AsText(ReadExactly(peer.Get(), 7)), AsText(Frame("out")));
+  std::lock_guard lock(other.Changed.Mutex());
+  EXPECT_TRUE(other.Bodies.empty());
 }
 
 TEST(TcpClientTest, FailingHandlersAreLoggedAndEveryStepGoesOn) {
@@ -603,17 +651,6 @@ Peer AcceptPeer(const PlainListener& listener, bool tls, const std::function<voi
     peer.Write = [fd](const std::string& text) { WriteAll(fd, TextBytes(text)); };
   }
   return peer;
-}
-
-std::string ReadText(Stream& stream, size_t length) {
-  std::string text;
-  uint8_t buffer[64];
-  while (text.size() < length) {
-    int32_t count = stream.Read(std::span(buffer).first(std::min(sizeof buffer, length - text.size())));
-    if (count <= 0) break;
-    text.append(reinterpret_cast<const char*>(buffer), static_cast<size_t>(count));
-  }
-  return text;
 }
 
 class TcpClientStreamTest : public ::testing::TestWithParam<bool> {};

@@ -12,8 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <corvane/core/Exceptions.h>
+#include <corvane/core/WorkerPool.h>
 #include <corvane/sockets/ClientNotFindException.h>
 #include <corvane/sockets/NotConnectedException.h>
+#include <corvane/sockets/interfaces/SenderExtension.h>
 #include <corvane/sockets/internal/IoLoop.h>
 #include <corvane/sockets/plugins/ServicePlugin.h>
 #include <corvane/sockets/plugins/TcpPluginBase.h>
@@ -521,7 +523,12 @@ TEST(TcpServiceTest, CloseCanBeRefusedDisposeCannotAndSendsAfterTheBreakBehave) 
   EXPECT_TRUE(PeerEnds(peer.Get()));
   EXPECT_EQ(host.Events->Count("disconnecting 1 主动调用Close manual"), 2u);
   EXPECT_EQ(host.Events->Count("disconnected 1 主动调用Close manual"), 1u);
+  // Late replies to a connection that is gone are dropped quietly, in every framed form.
   client->Send(Text("quietly dropped"));
+  std::span<const uint8_t> segments[] = {Text("late"), Text(" reply")};
+  client->Send(std::span<const std::span<const uint8_t>>(segments));
+  EXPECT_NO_THROW(client->SendAsync(Text("late")).Get());
+  EXPECT_NO_THROW(client->SendAsync(std::span<const std::span<const uint8_t>>(segments)).Get());
   try {
     client->DefaultSend(Text("raw"));
     ADD_FAILURE() << "sent while offline";
@@ -539,8 +546,17 @@ TEST(TcpServiceTest, CloseCanBeRefusedDisposeCannotAndSendsAfterTheBreakBehave) 
   EXPECT_TRUE(host.Events->WaitFor("disconnected 2 Dispose主动断开 manual"));
 }
 
+/// A connection whose own disconnect handlers fail.
+class FailingClient : public SocketClient {
+ protected:
+  void OnDisconnecting(DisconnectEventArgs&) override { throw CorvaneException("c1"); }
+  void OnDisconnected(DisconnectEventArgs&) override { throw CorvaneException("c2"); }
+};
+
 TEST(TcpServiceTest, FailingServiceHandlersAreLoggedAndTheCloseStillFinishes) {
-  ServiceHost host;
+  ServiceHost host(false, [](CorvaneConfig& config) {
+    RegisterTransient<SocketClient, FailingClient>(*config.Container());
+  });
   host.Service->Disconnecting().Add(
       [](SocketClient&, DisconnectEventArgs&) { throw CorvaneException("d1"); });
   host.Service->Disconnected().Add([](SocketClient&, DisconnectEventArgs&) { throw CorvaneException("d2"); });
@@ -564,6 +580,11 @@ TEST(TcpServiceTest, FailingServiceHandlersAreLoggedAndTheCloseStillFinishes) {
   EXPECT_EQ(plugin->Lines(), std::vector<std::string>{"stopped 3"});
   EXPECT_TRUE(host.Log->Has(LogType::Error, "在事件Disconnecting中发生错误。", "d1"));
   EXPECT_TRUE(host.Log->Has(LogType::Error, "在事件Disconnected中发生错误。", "d2"));
+  // The connection's own failing handlers skip nothing of the service's.
+  EXPECT_TRUE(host.Log->Has(LogType::Error, "在事件Disconnecting中发生错误。", "c1"));
+  EXPECT_TRUE(host.Log->Has(LogType::Error, "在事件Disconnected中发生错误。", "c2"));
+  EXPECT_EQ(host.Events->Count("disconnecting "), 2u);
+  EXPECT_EQ(host.Events->Count("disconnected "), 2u);
   EXPECT_TRUE(PeerEnds(first.Get()));
   EXPECT_TRUE(PeerEnds(second.Get()));
 }
@@ -941,6 +962,46 @@ TEST(TcpServiceTlsTest, ServesTheOpensslClient) {
   client.CloseInput();
   EXPECT_TRUE(host.Events->WaitFor("disconnected 1 远程终端主动关闭 remote"));
 }
+
+// ---- the stream of ReceiveType None ----
+
+class TcpServiceStreamTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(TcpServiceStreamTest, AnAcceptedConnectionIsReadByItsOwner) {
+  const bool tls = GetParam();
+  ServiceHost host(false, [&](CorvaneConfig& config) {
+    SetReceiveType(config, ReceiveType::None);
+    if (tls) config.SetValue(Keys::SslOptionProperty(), ServiceTls());
+  });
+  auto observed = tls ? TlsClient(host.Host(), ClientTls()) : std::make_unique<Observed>(host.Host());
+  observed->Client->Connect();
+  auto connection = host.Client("1");
+  ASSERT_TRUE(connection);
+  auto stream = connection->GetStream();
+  EXPECT_EQ(connection->GetStream(), stream);  // kept
+
+  observed->Client->Send(Text("hello"));
+  EXPECT_EQ(Testing::ReadText(*stream, 5), "hello");
+  stream->Write(Text("stream,"));
+  DefaultSend(*connection, "raw");
+  EXPECT_TRUE(observed->Changed.WaitFor([&] { return observed->JoinedLocked() == "stream,raw"; }));
+  EXPECT_EQ(host.Events->Count("received "), 0u) << "a receive loop read the stream";
+
+  // A read that waits on another thread wakes at the close with the end of the stream.
+  auto reading = RunOnPool([stream] {
+    uint8_t byte = 0;
+    return stream->Read(std::span(&byte, 1));
+  });
+  EXPECT_FALSE(reading.WaitFor(50ms));
+  connection->Close();
+  EXPECT_EQ(reading.Get(), 0);
+  EXPECT_THROW(connection->GetStream(), NotConnectedException);
+  EXPECT_TRUE(host.Events->WaitFor("disconnected 1 主动调用Close manual"));
+  EXPECT_TRUE(observed->Changed.WaitFor([&] { return observed->Disconnects.size() == 1; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(PlainAndTls, TcpServiceStreamTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Tls" : "Plain"; });
 
 }  // namespace
 }  // namespace Corvane

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <corvane/buffers/ByteBlock.h>
+#include <corvane/core/Stream.h>
 #include <corvane/sockets/adapters/FixedHeaderPackageAdapter.h>
 #include <corvane/sockets/config/CorvaneConfigExtension.h>
 #include <corvane/sockets/tcp/TcpClientBase.h>
@@ -169,6 +171,18 @@ inline Bytes ReadExactly(const PeerRead& read, size_t count) {
 }
 inline Bytes ReadExactly(int fd, size_t count) {
   return ReadExactly(ReaderOf(fd), count);
+}
+
+/// Reads `length` bytes from a connection's stream; fewer when it ends.
+inline std::string ReadText(Stream& stream, size_t length) {
+  std::string text;
+  uint8_t buffer[64];
+  while (text.size() < length) {
+    int32_t count = stream.Read(std::span(buffer).first(std::min(sizeof buffer, length - text.size())));
+    if (count <= 0) break;
+    text.append(reinterpret_cast<const char*>(buffer), static_cast<size_t>(count));
+  }
+  return text;
 }
 
 /// The body behind its length as a 4-byte little-endian header.

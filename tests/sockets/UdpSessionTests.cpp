@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <thread>
 
@@ -15,6 +16,7 @@
 #include <corvane/sockets/adapters/UdpPackageAdapter.h>
 #include <corvane/sockets/config/CorvaneConfigExtension.h>
 #include <corvane/sockets/internal/IoLoop.h>
+#include <corvane/sockets/plugins/ServicePlugin.h>
 
 #include <corvane/sockets/udp/UdpEndPoints.h>
 
@@ -114,6 +116,15 @@ ByteArray Pattern(size_t size) {
   ByteArray bytes(size);
   for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 3);
   return bytes;
+}
+
+/// Sends one datagram to 127.0.0.1:port from a socket of its own.
+void SendRaw(int32_t port, const ByteArray& bytes) {
+  int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+  auto address = detail::ToSockAddr(IPEndPoint::Create("127.0.0.1", port));
+  ::sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&address),
+           detail::SockAddrLength(address));
+  ::close(fd);
 }
 
 struct TransferCase {
@@ -230,6 +241,29 @@ TEST(UdpSession, UnboundSessionSendsButFailsAfterARestart) {
   EXPECT_THROW(sender.Session->Send(b.EndPoint, Pattern(8)), InvalidOperationException);
 }
 
+TEST(UdpSession, ItsMonitorIsTheSocketItSendsFrom) {
+  auto session = std::make_shared<UdpSession>();
+  Inbox received;
+  session->Received().Add(
+      [&](const IPEndPoint& from, ByteBlock* block, IRequestInfo*) { received.Add(from, block); });
+  ASSERT_TRUE(session->Monitor());
+  EXPECT_FALSE(session->Monitor()->IPHost) << "the unbound socket of a new session";
+  auto config = std::make_shared<CorvaneConfig>();
+  SetBindIPHost(*config, "127.0.0.1:0");
+  session->Setup(config);
+  session->Start();
+  auto monitor = session->Monitor();
+  ASSERT_TRUE(monitor && monitor->IPHost);
+  EXPECT_EQ(monitor->IPHost->Host(), "127.0.0.1:0");
+  EXPECT_EQ(monitor->EndPoint.Address, "127.0.0.1");
+  ASSERT_GT(monitor->EndPoint.Port, 0) << "the port the system chose";
+  SendRaw(monitor->EndPoint.Port, Pattern(4));
+  ASSERT_TRUE(received.WaitFor(1));
+  session->Stop();
+  EXPECT_FALSE(session->Monitor());
+  session->Dispose();
+}
+
 TEST(UdpSession, StopEndsReceivingWithOneLoggedError) {
   Peer a(kFamilies[0]);
   a.Session->Start();
@@ -282,6 +316,115 @@ TEST(UdpSession, DisposedIsFinal) {
     EXPECT_STREQ(e.what(), "无法重新利用已释放对象");
   }
   EXPECT_EQ(a.Session->ServerState(), ServerState::Disposed);
+}
+
+/// Records the start and stop events of a session.
+class SessionStates : public UdpServicePlugin {
+ public:
+  void OnStarted(UdpSession&, ServiceStateEventArgs& e) override {
+    Add("started " + std::to_string(static_cast<int>(e.ServerState())) + " " + e.Message);
+  }
+  void OnStoped(UdpSession&, ServiceStateEventArgs& e) override {
+    Add("stopped " + std::to_string(static_cast<int>(e.ServerState())));
+  }
+  std::vector<std::string> Seen() {
+    std::lock_guard lock(m_mutex);
+    return m_seen;
+  }
+
+ private:
+  void Add(std::string line) {
+    std::lock_guard lock(m_mutex);
+    m_seen.push_back(std::move(line));
+  }
+  std::mutex m_mutex;
+  std::vector<std::string> m_seen;
+};
+
+TEST(UdpSession, IsAServiceWithTheStatesOfTheTcpService) {
+  auto session = std::make_shared<UdpSession>();
+  Inbox received;
+  session->Received().Add(
+      [&](const IPEndPoint& from, ByteBlock* block, IRequestInfo*) { received.Add(from, block); });
+  IService& service = *session;
+  EXPECT_THROW(service.Setup(nullptr), ArgumentNullException);
+
+  auto states = std::make_shared<SessionStates>();
+  auto config = std::make_shared<CorvaneConfig>();
+  config->PluginsManager()->Add(states);
+  config->UsePlugin();
+  const int32_t port = FreePort(AF_INET);
+  SetBindIPHost(*config, IPHost("127.0.0.1", port));
+  SetReceiveType(*config, ReceiveType::None);
+  service.Setup(config);
+  EXPECT_EQ(service.ServerName(), "CorvaneServer");
+  EXPECT_EQ(service.Config(), config);
+  EXPECT_THROW(service.Start(), NotSupportedException);  // bound first, then refused
+  EXPECT_EQ(service.ServerState(), ServerState::Exception);
+
+  // The next start releases what the failed one bound and binds the same port afresh.
+  SetReceiveType(*config, ReceiveType::Auto);
+  service.Start();
+  service.Start();  // running: nothing is raised again
+  SendRaw(port, Pattern(2));
+  ASSERT_TRUE(received.WaitFor(1));
+  service.Stop();
+  service.Start();
+  SendRaw(port, Pattern(3));
+  ASSERT_TRUE(received.WaitFor(2));
+
+  service.Dispose();
+  service.Stop();
+  EXPECT_THROW(service.Start(), InvalidOperationException);
+  EXPECT_EQ(service.ServerState(), ServerState::Disposed);
+  EXPECT_EQ(states->Seen(),
+            (std::vector<std::string>{"started 2 UDP中只支持Auto模式", "started 1 ", "stopped 3",
+                                      "started 1 ", "stopped 4", "started 4 无法重新利用已释放对象"}));
+}
+
+TEST(UdpSession, StartStopAndDisposeMayRaceFromManyThreads) {
+  for (size_t i = 0; i < 2 * detail::IoLoops::Default().Count(); ++i) Peer warmUp(kFamilies[0]);
+  const size_t before = OpenDescriptors();
+  {
+    Peer a(kFamilies[0]), b(kFamilies[0]);
+    b.Session->Start();
+    std::atomic<bool> done{false};
+    std::thread sender([&] {
+      while (!done.load()) b.Session->Send(a.EndPoint, Pattern(16));
+    });
+    std::vector<std::thread> lifecycles;
+    for (int t = 0; t < 3; ++t) {
+      lifecycles.emplace_back([&] {
+        for (int i = 0; i < 50; ++i) {
+          try {
+            a.Session->Start();
+          } catch (const CorvaneException&) {
+            // another thread's socket still held the port
+          }
+          a.Session->Stop();
+        }
+      });
+    }
+    for (auto& thread : lifecycles) thread.join();
+    a.Session->Dispose();
+    done = true;
+    sender.join();
+    EXPECT_EQ(a.Session->ServerState(), ServerState::Disposed);
+  }
+  EXPECT_EQ(OpenDescriptors(), before);
+}
+
+TEST(UdpSession, RefusesTheAdapterOfAnotherSessionAndLeavesItAsItWas) {
+  Peer a(kFamilies[0]), b(kFamilies[0]);
+  SetMaxPackageSize(*b.Config, 5);
+  auto adapter = a.Session->DataHandlingAdapter();
+  EXPECT_THROW(b.Session->SetDataHandlingAdapter(adapter), InvalidOperationException);
+  EXPECT_EQ(adapter->MaxPackageSize(), UdpDataHandlingAdapter::kDefaultMaxPackageSize);
+  a.Session->Start();
+  b.Session->Start();
+  b.Session->Send(a.EndPoint, Pattern(9));
+  ASSERT_TRUE(a.Received.WaitFor(1));
+  EXPECT_EQ(a.Received.At(0).second, Pattern(9));
 }
 
 TEST(UdpSession, RefusesAReceiveTypeOtherThanAuto) {

@@ -365,6 +365,8 @@ void ConnectSocket(SocketHandle& socket, const asio::ip::tcp::endpoint& remote,
     result = ::connect(fd, remote.data(), static_cast<socklen_t>(remote.size()));
   } while (result != 0 && errno == EINTR);
   int error = result == 0 ? 0 : errno;
+  // A shutdown that came before the connect began could not stop it; one that comes later does.
+  if (socket.IsShutDown()) error = ECONNABORTED;
   if (error == EINPROGRESS || error == EALREADY) {
     if (!PollFor(fd, POLLOUT, static_cast<int>(timeout.count()))) throw TimeoutException("操作超时");
     socklen_t length = sizeof(error);

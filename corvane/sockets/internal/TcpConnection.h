@@ -54,6 +54,8 @@ class SocketHandle final : public ISocketHandle {
   /// starts.
   asio::ip::tcp::socket& Socket() { return m_socket; }
   void SetConnected() { m_connected.store(true); }
+  /// True once both directions were shut down, also when that came before a connect.
+  bool IsShutDown() const { return m_shutDown.load(); }
 
  private:
   IoLoop& m_loop;
@@ -169,7 +171,8 @@ std::shared_ptr<SocketHandle> OpenSocket(const asio::ip::tcp::endpoint& remote, 
                                          bool reuseAddress);
 
 /// Connects within `timeout`. TimeoutException "操作超时" when it takes longer. A refusal is the
-/// system's error text when `systemErrorText`, else `refusedText`.
+/// system's error text when `systemErrorText`, else `refusedText`; a shutdown of the socket (its
+/// owner's Dispose) ends the connect as a refusal.
 void ConnectSocket(SocketHandle& socket, const asio::ip::tcp::endpoint& remote,
                    std::chrono::milliseconds timeout, bool systemErrorText, const std::string& refusedText);
 

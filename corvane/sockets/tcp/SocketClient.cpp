@@ -156,7 +156,8 @@ void SocketClient::OnConnected(MsgEventArgs& e) {
 void SocketClient::RunDisconnecting(DisconnectEventArgs& e) {
   if (RaisePlugins(&IDisconnectingPlugin::OnDisconnecting, &IDisconnectingPlugin::OnDisconnectingAsync, e))
     return;
-  OnDisconnecting(e);
+  // A failing handler of the connection's own skips nothing of the service's.
+  Guarded("在事件Disconnecting中发生错误。", [&] { OnDisconnecting(e); });
   if (e.Handled) return;
   if (auto service = Owner())
     Guarded("在事件Disconnecting中发生错误。", [&] { service->OnClientDisconnecting(*this, e); });
@@ -165,7 +166,7 @@ void SocketClient::RunDisconnecting(DisconnectEventArgs& e) {
 void SocketClient::RunDisconnected(DisconnectEventArgs& e) {
   if (RaisePlugins(&IDisconnectedPlguin::OnDisconnected, &IDisconnectedPlguin::OnDisconnectedAsync, e))
     return;
-  OnDisconnected(e);
+  Guarded("在事件Disconnected中发生错误。", [&] { OnDisconnected(e); });
   if (e.Handled) return;
   if (auto service = Owner())
     Guarded("在事件Disconnected中发生错误。", [&] { service->OnClientDisconnected(*this, e); });
@@ -209,6 +210,16 @@ void SocketClient::Send(std::span<const uint8_t> buffer) {
 void SocketClient::Send(std::span<const std::span<const uint8_t>> transferBytes) {
   if (DisposedValue()) return;
   TcpConnectionBase::Send(transferBytes);
+}
+
+Task<void> SocketClient::SendAsync(std::span<const uint8_t> buffer) {
+  if (DisposedValue()) return CompletedTask();
+  return TcpConnectionBase::SendAsync(buffer);
+}
+
+Task<void> SocketClient::SendAsync(std::span<const std::span<const uint8_t>> transferBytes) {
+  if (DisposedValue()) return CompletedTask();
+  return TcpConnectionBase::SendAsync(transferBytes);
 }
 
 void SocketClient::Send(const std::string& id, std::span<const uint8_t> buffer) {

@@ -52,9 +52,12 @@ class SocketClient : public TcpConnectionBase, public virtual ISocketClient {
   std::string ServiceIP() const override;
   int32_t ServicePort() const override;
 
-  /// Nothing once disposed; else through the adapter as TcpConnectionBase::Send.
+  /// Nothing once disposed (a late reply to a connection that is gone is dropped quietly); else
+  /// through the adapter as TcpConnectionBase::Send. The Async twins give a completed task then.
   void Send(std::span<const uint8_t> buffer) override;
   void Send(std::span<const std::span<const uint8_t>> transferBytes) override;
+  Task<void> SendAsync(std::span<const uint8_t> buffer) override;
+  Task<void> SendAsync(std::span<const std::span<const uint8_t>> transferBytes) override;
 
   // IIDSender: the service's sends by ID.
   void Send(const std::string& id, std::span<const uint8_t> buffer) override;

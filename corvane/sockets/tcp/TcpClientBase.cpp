@@ -93,19 +93,21 @@ void TcpClientBase::ConnectEndPoint(const IPEndPoint& endPoint, std::chrono::mil
   auto deadline = Clock::now() + timeout;
   try {
     auto connection = OpenConnection(endPoint, deadline, timeout == kDefaultConnectTimeout);
-    if (option) {
-      try {
-        Handshake(*connection, *option, deadline);
-      } catch (...) {
-        connection->Shutdown();
-        throw;
-      }
+    try {
+      if (option) Handshake(*connection, *option, deadline);
+      // A Dispose meanwhile found no connection to break; a disposed client never goes online.
+      if (DisposedValue()) throw ObjectDisposedException("TcpClient");
+    } catch (...) {
+      connection->Shutdown();
+      throw;
     }
     GoOnline(connection);
     BeginReceive(connection, kPeerClosed);
   } catch (...) {
     // A socket that never went online is released at once.
     SetMainSocket(nullptr);
+    // A connect that Dispose cut short says so, whatever the socket reported.
+    if (DisposedValue()) throw ObjectDisposedException("TcpClient");
     throw;
   }
   RunConnected();

@@ -48,7 +48,7 @@ class TcpClientBase : public TcpConnectionBase, public virtual ITcpClient {
   /// handshake; a failure leaves the client offline, raises neither Connected nor Disconnected and
   /// throws: TimeoutException "操作超时", the system's error for a refusal at the default
   /// time-out and kRefusedText at any other, AuthenticationException for TLS. ObjectDisposedException
-  /// after Dispose.
+  /// after Dispose, also for a connect that Dispose cut short.
   ITcpClient& Connect(std::chrono::milliseconds timeout = kDefaultConnectTimeout) override;
   Task<void> ConnectAsync(std::chrono::milliseconds timeout = kDefaultConnectTimeout) override;
   ITcpClient& Setup(std::shared_ptr<CorvaneConfig> config) override;

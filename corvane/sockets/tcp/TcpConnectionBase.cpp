@@ -11,7 +11,6 @@
 #include <corvane/sockets/adapters/DelaySender.h>
 #include <corvane/sockets/adapters/NormalDataHandlingAdapter.h>
 #include <corvane/sockets/config/CorvaneConfigExtension.h>
-#include <corvane/sockets/interfaces/ClientExtension.h>
 #include <corvane/sockets/internal/ConnectionStream.h>
 #include <corvane/sockets/internal/OrderedSends.h>
 #include <corvane/sockets/internal/TcpConnection.h>
@@ -222,6 +221,10 @@ void TcpConnectionBase::InstallConfiguredAdapter() {
 
 void TcpConnectionBase::SetAdapter(std::shared_ptr<Corvane::DataHandlingAdapter> adapter) {
   if (!adapter) throw ArgumentNullException("adapter");
+  std::weak_ptr<TcpConnectionBase> weakSelf = weak_from_this();
+  if (weakSelf.expired()) throw InvalidOperationException("TCP连接必须由std::shared_ptr持有。");
+  // Bound first: an adapter that serves another connection is refused before anything of it changes.
+  adapter->OnLoaded(std::weak_ptr<ITcpClientBase>(shared_from_this()));
   if (auto config = Config()) {
     if (auto size = config->GetValue(Keys::MaxPackageSizeProperty())) adapter->SetMaxPackageSize(*size);
     auto cacheTimeout = config->GetValue(Keys::CacheTimeoutProperty());
@@ -232,8 +235,6 @@ void TcpConnectionBase::SetAdapter(std::shared_ptr<Corvane::DataHandlingAdapter>
       adapter->SetUpdateCacheTimeWhenRev(*update);
     }
   }
-  std::weak_ptr<TcpConnectionBase> weakSelf = weak_from_this();
-  if (weakSelf.expired()) throw InvalidOperationException("TCP连接必须由std::shared_ptr持有。");
   adapter->SetReceivedCallBack([weakSelf](ByteBlock* block, IRequestInfo* request) {
     if (auto self = weakSelf.lock()) self->HandlePacket(block, request);
   });
@@ -242,7 +243,6 @@ void TcpConnectionBase::SetAdapter(std::shared_ptr<Corvane::DataHandlingAdapter>
     if (!self) throw NotConnectedException();
     self->DefaultSend(bytes);
   });
-  adapter->OnLoaded(std::weak_ptr<ITcpClientBase>(shared_from_this()));
   std::lock_guard lock(m_mutex);
   m_adapter = std::move(adapter);
 }
@@ -464,6 +464,14 @@ void TcpConnectionBase::Dispose(bool disposing) {
   EndForDispose();
 }
 
+void TcpConnectionBase::ShutdownMainSocket() noexcept {
+  try {
+    if (auto socket = MainSocket()) socket->Shutdown(SocketShutdown::Both);
+  } catch (...) {
+    // Not connected (yet): the connect finds the socket shut down.
+  }
+}
+
 // Whoever reaches the break first under SyncRoot reports it, so taking part waits for a break
 // that another thread is reporting. From inside a handler of any connection, a connection that
 // someone else ended is left to them: their handler may be waiting for this one.
@@ -471,7 +479,9 @@ void TcpConnectionBase::EndForDispose() {
   const bool inHandler = detail::HandlerScope::Active();
   auto connection = CurrentConnection();
   const bool ended = connection && connection->Shutdown();
-  if (!connection && !inHandler) TryShutdown(*this);  // cuts short a TLS handshake under way
+  // Cuts short a connect or a TLS handshake under way, which the break cannot reach: it has no
+  // connection yet.
+  if (!connection) ShutdownMainSocket();
   if (ended || !inHandler) {
     std::lock_guard lock(SyncRoot());
     // A connect that held SyncRoot may have brought a connection online meanwhile.

@@ -144,7 +144,8 @@ class TcpConnectionBase : public BaseSocket,
   /// plugins see the break.
   virtual bool OwnsConfig() const { return true; }
 
-  /// Installs the adapter: limits from the configuration, callbacks, OnLoaded.
+  /// Installs the adapter: OnLoaded (which refuses an adapter of another connection before anything
+  /// of it changes), limits from the configuration, callbacks.
   void SetAdapter(std::shared_ptr<Corvane::DataHandlingAdapter> adapter);
   /// Waits until the delay sender, if any, has written what it holds, at most `timeout`; false
   /// when bytes are left.
@@ -213,6 +214,8 @@ class TcpConnectionBase : public BaseSocket,
   void HandleRaw(ByteBlock& block);
   /// Dispose's end of the connection, and its wait for handlers still running elsewhere.
   void EndForDispose();
+  /// Shuts the socket down whatever its state, ignoring failures.
+  void ShutdownMainSocket() noexcept;
   void HandlePacket(ByteBlock* block, IRequestInfo* request);
   std::shared_ptr<Corvane::DataHandlingAdapter> RequireAdapter() const;
 

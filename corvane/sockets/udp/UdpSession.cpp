@@ -34,7 +34,6 @@ namespace {
 constexpr int32_t kDatagramSize = 65536;
 // Datagrams read per wake-up, so that one busy session cannot hold a loop thread for ever.
 constexpr int kReceiveBatch = 64;
-constexpr int32_t kMinBufferLength = 1024;
 constexpr int kSendPollMs = 100;
 
 const char* const kDisposedText = "无法重新利用已释放对象";
@@ -63,6 +62,10 @@ namespace detail {
 class UdpChannel : public std::enable_shared_from_this<UdpChannel> {
  public:
   UdpChannel(IoLoop& loop, asio::ip::udp::socket socket) : m_loop(loop), m_socket(std::move(socket)) {}
+
+  /// The host the socket was bound to; none for an unbound socket. Set before the channel is shared.
+  const std::optional<IPHost>& Host() const { return m_host; }
+  void SetHost(IPHost host) { m_host = std::move(host); }
   ~UdpChannel() { Close(); }
 
   /// Runs `call(fd)` with the descriptor held open; false when it is closed.
@@ -173,6 +176,7 @@ class UdpChannel : public std::enable_shared_from_this<UdpChannel> {
   void End(UdpSessionBase& session, const std::string& message) { session.LogError(message); }
 
   IoLoop& m_loop;
+  std::optional<IPHost> m_host;
   std::shared_mutex m_fdMutex;
   asio::ip::udp::socket m_socket;
   std::atomic<bool> m_closed{false};
@@ -202,16 +206,6 @@ UdpSessionBase::UdpSessionBase() : m_channel(OpenChannel(asio::ip::udp::v4())), 
 
 UdpSessionBase::~UdpSessionBase() {
   if (m_channel) m_channel->Close();
-}
-
-std::shared_ptr<ILog> UdpSessionBase::Logger() const {
-  std::lock_guard lock(m_mutex);
-  return m_logger;
-}
-
-void UdpSessionBase::SetLogger(std::shared_ptr<ILog> logger) {
-  std::lock_guard lock(m_mutex);
-  m_logger = std::move(logger);
 }
 
 Corvane::Protocol UdpSessionBase::Protocol() const {
@@ -249,13 +243,23 @@ std::optional<IPHost> UdpSessionBase::RemoteIPHost() const {
   return m_remoteIPHost;
 }
 
-void UdpSessionBase::SetBufferLength(int32_t value) {
-  m_bufferLength.store(std::max(value, kMinBufferLength));
-}
-
 std::shared_ptr<UdpDataHandlingAdapter> UdpSessionBase::DataHandlingAdapter() const {
   std::lock_guard lock(m_mutex);
   return m_adapter;
+}
+
+std::optional<UdpMonitor> UdpSessionBase::Monitor() const {
+  auto channel = Channel();
+  if (!channel) return std::nullopt;
+  UdpMonitor monitor{channel->Host(), {}};
+  channel->WithHandle([&](int fd) {
+    sockaddr_storage local{};
+    socklen_t length = sizeof local;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) == 0 &&
+        (local.ss_family == AF_INET || local.ss_family == AF_INET6))
+      monitor.EndPoint = detail::ToIPEndPoint(detail::FromSockAddr(local));
+  });
+  return monitor;
 }
 
 std::shared_ptr<detail::UdpChannel> UdpSessionBase::Channel() const {
@@ -281,8 +285,8 @@ IUdpSession& UdpSessionBase::Setup(int32_t port) {
 }
 
 void UdpSessionBase::LoadConfig(const std::shared_ptr<CorvaneConfig>& config) {
-  if (!config) throw ArgumentException("配置文件为空", "config");
-  SetLogger(Resolve<ILog>(*config->Container()));
+  if (!config) throw ArgumentNullException("配置文件为空");
+  SetLogger(config->Container() ? Resolve<ILog>(*config->Container()) : nullptr);
   {
     std::lock_guard lock(m_mutex);
     m_remoteIPHost = config->GetValue(CorvaneConfigExtension::RemoteIPHostProperty());
@@ -298,13 +302,13 @@ void UdpSessionBase::SetDataHandlingAdapter(std::shared_ptr<UdpDataHandlingAdapt
   if (!CanSetDataHandlingAdapter())
     throw InvalidOperationException("不允许自由调用SetDataHandlingAdapter进行赋值。");
   if (!adapter) throw ArgumentNullException("adapter");
-  auto config = Config();
-  if (config) {
+  std::weak_ptr<UdpSessionBase> weak = weak_from_this();
+  // Bound first: an adapter that serves another session is refused before anything of it changes.
+  adapter->OnLoaded(weak);
+  if (auto config = Config()) {
     if (auto size = config->GetValue(CorvaneConfigExtension::MaxPackageSizeProperty()))
       adapter->SetMaxPackageSize(*size);
   }
-  std::weak_ptr<UdpSessionBase> weak = weak_from_this();
-  adapter->OnLoaded(weak);
   adapter->SetReceivedCallBack(
       [weak](const UdpDataHandlingAdapter::EndPoint& remote, ByteBlock* block, IRequestInfo* request) {
         if (auto self = weak.lock()) self->PrivateHandleReceivedData(remote, block, request);
@@ -323,27 +327,33 @@ void UdpSessionBase::SetDataHandlingAdapter(std::shared_ptr<UdpDataHandlingAdapt
 // ---- life ----
 
 IUdpSession& UdpSessionBase::Start() {
-  const auto state = ServerState();
-  if (state == Corvane::ServerState::Running) return *this;
-  if (state == Corvane::ServerState::Disposed) throw InvalidOperationException(kDisposedText);
-  try {
-    if (state == Corvane::ServerState::Exception) ReleaseChannel();
-    auto config = Config();
-    auto bind = config ? config->GetValue(CorvaneConfigExtension::BindIPHostProperty()) : std::nullopt;
-    if (bind) {
-      OpenBound(*bind);
-      if (config->GetValue(CorvaneConfigExtension::ReceiveTypeProperty()) != ReceiveType::Auto)
-        throw NotSupportedException("UDP中只支持Auto模式");
+  std::exception_ptr failure;
+  {
+    std::lock_guard life(m_lifeMutex);
+    const auto state = ServerState();
+    if (state == Corvane::ServerState::Running) return *this;
+    try {
+      if (state == Corvane::ServerState::Disposed) throw InvalidOperationException(kDisposedText);
+      // A failed start may have left a bound socket: begin as from None, with a fresh one.
+      if (state == Corvane::ServerState::Exception) SwapChannel(OpenChannel(asio::ip::udp::v4()));
+      auto config = Config();
+      auto bind = config ? config->GetValue(CorvaneConfigExtension::BindIPHostProperty()) : std::nullopt;
+      if (bind) {
+        OpenBound(*bind);
+        if (config->GetValue(CorvaneConfigExtension::ReceiveTypeProperty()) != ReceiveType::Auto)
+          throw NotSupportedException("UDP中只支持Auto模式");
+      }
+      // Running before the first datagram is handled, so a reply to it is not dropped.
+      m_serverState.store(Corvane::ServerState::Running);
+      if (auto channel = Channel(); bind && channel) channel->StartReceive(weak_from_this());
+    } catch (...) {
+      failure = std::current_exception();
+      if (ServerState() != Corvane::ServerState::Disposed)
+        m_serverState.store(Corvane::ServerState::Exception);
     }
-    // Running before the first datagram is handled, so a reply to it is not dropped.
-    m_serverState.store(Corvane::ServerState::Running);
-    if (auto channel = Channel(); bind && channel) channel->StartReceive(weak_from_this());
-  } catch (...) {
-    m_serverState.store(Corvane::ServerState::Exception);
-    RaiseState(Corvane::ServerState::Exception, std::current_exception(), true);
-    throw;
   }
-  RaiseState(Corvane::ServerState::Running, nullptr, true);
+  RaiseState(failure ? ServerState() : Corvane::ServerState::Running, failure, true);
+  if (failure) std::rethrow_exception(failure);
   return *this;
 }
 
@@ -366,6 +376,12 @@ void UdpSessionBase::OpenBound(const IPHost& host) {
       bindError = errno;
   });
   if (bindError) ThrowSystemError(bindError);
+  channel->SetHost(host);
+  SwapChannel(std::move(channel));
+}
+
+// Only for a socket that no handler uses: the constructor's, or one a failed start left.
+void UdpSessionBase::SwapChannel(std::shared_ptr<detail::UdpChannel> channel) {
   std::shared_ptr<detail::UdpChannel> old;
   {
     std::lock_guard lock(m_mutex);
@@ -375,12 +391,16 @@ void UdpSessionBase::OpenBound(const IPHost& host) {
 }
 
 void UdpSessionBase::ReleaseChannel() {
+  std::lock_guard lock(m_mutex);
+  if (m_channel) m_draining.push_back(std::move(m_channel));
+}
+
+void UdpSessionBase::CloseReleased() {
   // A channel stopped from inside its own handler still has that handler running; later releases
   // from other threads wait for it too, so that no handler outlives Stop or Dispose.
   std::vector<std::shared_ptr<detail::UdpChannel>> closing;
   {
     std::lock_guard lock(m_mutex);
-    if (m_channel) m_draining.push_back(std::move(m_channel));
     closing = m_draining;
   }
   std::vector<std::shared_ptr<detail::UdpChannel>> left;
@@ -394,19 +414,30 @@ void UdpSessionBase::ReleaseChannel() {
 }
 
 IUdpSession& UdpSessionBase::Stop() {
-  if (ServerState() == Corvane::ServerState::Disposed) return *this;
-  ReleaseChannel();
-  m_serverState.store(Corvane::ServerState::Stopped);
+  {
+    std::lock_guard life(m_lifeMutex);
+    if (ServerState() == Corvane::ServerState::Disposed) return *this;
+    ReleaseChannel();
+    m_serverState.store(Corvane::ServerState::Stopped);
+  }
+  CloseReleased();
   RaiseState(Corvane::ServerState::Stopped, nullptr, false);
   return *this;
 }
 
 void UdpSessionBase::Dispose(bool disposing) {
-  if (disposing && m_serverState.exchange(Corvane::ServerState::Disposed) != Corvane::ServerState::Disposed) {
-    ReleaseChannel();
+  bool ending = false;
+  {
+    std::lock_guard life(m_lifeMutex);
+    ending =
+        disposing && m_serverState.exchange(Corvane::ServerState::Disposed) != Corvane::ServerState::Disposed;
+    if (ending) ReleaseChannel();
+  }
+  if (ending) {
+    CloseReleased();
     RaiseState(Corvane::ServerState::Disposed, nullptr, false);
   }
-  DependencyObject::Dispose(disposing);
+  BaseSocket::Dispose(disposing);
 }
 
 void UdpSessionBase::RaiseState(Corvane::ServerState state, std::exception_ptr failure, bool started) {
@@ -470,8 +501,8 @@ namespace {
 
 std::shared_ptr<UdpDataHandlingAdapter> RequireAdapter(std::shared_ptr<UdpDataHandlingAdapter> adapter) {
   if (!adapter)
-    throw ArgumentException(StringResStore::GetDescription(CorvaneStatus::NullDataAdapter),
-                            "DataHandlingAdapter");
+    throw ArgumentNullException("DataHandlingAdapter",
+                                StringResStore::GetDescription(CorvaneStatus::NullDataAdapter));
   return adapter;
 }
 

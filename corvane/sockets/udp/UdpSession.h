@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include <corvane/core/config/DependencyObject.h>
+#include <corvane/sockets/BaseSocket.h>
 #include <corvane/sockets/Event.h>
 #include <corvane/sockets/adapters/IUdpAdapterOwner.h>
 #include <corvane/sockets/adapters/UdpDataHandlingAdapter.h>
@@ -21,15 +21,27 @@ namespace detail {
 class UdpChannel;
 }
 
+/// The socket a UDP session sends from: the "BindIPHost" it was bound to (none for the unbound
+/// socket a session starts with) and its local endpoint (port 0 until an unbound socket first
+/// sends; the port the system chose for a bound port 0).
+struct UdpMonitor {
+  std::optional<Corvane::IPHost> IPHost;
+  IPEndPoint EndPoint;
+};
+
 /// One UDP socket with a data-handling adapter in both directions. Bound when the configuration
 /// names "BindIPHost" (then it receives on an I/O loop); otherwise it only sends, from an unbound
 /// IPv4 socket that has no broadcast permission. Received datagrams go through the adapter to the
 /// OnHandleReceivedData hook, the IUdpSessionPlugin plugins and HandleReceivedData, on a loop
 /// thread, possibly several at once. Sends run on the caller's thread, one datagram per send-to.
 ///
+/// Life as a service: Start, Stop and Dispose may be called from any thread, Stop also from inside
+/// a receive handler. Once Stop or Dispose returns the port is free and no receive handler runs
+/// any more (except the one that called it). Disposed is final.
+///
 /// Ownership: create it with std::make_shared (the adapter points back at it weakly). Dispose
-/// explicitly; the destructor only releases the socket. Disposed is final.
-class UdpSessionBase : public DependencyObject,
+/// explicitly; the destructor only releases the socket.
+class UdpSessionBase : public BaseSocket,
                        public virtual IUdpSession,
                        public virtual IUdpAdapterOwner,
                        public std::enable_shared_from_this<UdpSessionBase> {
@@ -45,8 +57,7 @@ class UdpSessionBase : public DependencyObject,
   // IClient
   RawBufferHook& OnHandleRawBuffer() override { return m_onHandleRawBuffer; }
   ReceivedDataHook& OnHandleReceivedData() override { return m_onHandleReceivedData; }
-  std::shared_ptr<ILog> Logger() const override;
-  void SetLogger(std::shared_ptr<ILog> logger);
+  std::shared_ptr<ILog> Logger() const override { return BaseSocket::Logger(); }
   Corvane::Protocol Protocol() const override;
   void SetProtocol(Corvane::Protocol protocol) override;
   std::shared_ptr<IContainer> Container() const override;
@@ -54,7 +65,7 @@ class UdpSessionBase : public DependencyObject,
     return m_lastReceivedTime.load();
   }
   std::chrono::steady_clock::time_point LastSendTime() const override { return m_lastSendTime.load(); }
-  void Dispose() override { DependencyObject::Dispose(); }
+  void Dispose() override { DisposableObject::Dispose(); }
 
   // IPluginObject
   std::shared_ptr<IPluginsManager> PluginsManager() const override;
@@ -66,13 +77,22 @@ class UdpSessionBase : public DependencyObject,
   std::shared_ptr<CorvaneConfig> Config() const override;
   std::string ServerName() const override;
   std::optional<IPHost> RemoteIPHost() const override;
-  /// At least 1024; applied to the socket buffers of the bound socket.
-  int32_t BufferLength() const { return m_bufferLength.load(); }
-  void SetBufferLength(int32_t value);
+  /// The current socket; none after Stop or Dispose, until a Start opens one.
+  std::optional<UdpMonitor> Monitor() const;
 
+  /// Raises "OnLoadingConfig", runs LoadConfig, raises "OnLoadedConfig"; what LoadConfig throws
+  /// reaches the caller.
   IUdpSession& Setup(std::shared_ptr<CorvaneConfig> config) override;
   IUdpSession& Setup(int32_t port) override;
+  /// Nothing when Running. Otherwise binds "BindIPHost" when set, goes Running before the first
+  /// datagram is handled and raises "OnStarted". A failure leaves the state Exception (Disposed
+  /// stays Disposed), raises "OnStarted" with it and reaches the caller: the system's bind error,
+  /// NotSupportedException "UDP中只支持Auto模式" (the socket stays bound until Stop), and after
+  /// Dispose InvalidOperationException "无法重新利用已释放对象". A start after a failed one
+  /// releases what that one left and begins as from None.
   IUdpSession& Start() override;
+  /// Closes the socket, waits for a receive handler still running elsewhere, and raises
+  /// "OnStoped"; nothing after Dispose.
   IUdpSession& Stop() override;
 
   /// Joins or leaves a multicast group on the current socket. ArgumentNullException
@@ -123,9 +143,14 @@ class UdpSessionBase : public DependencyObject,
   friend class detail::UdpChannel;
 
   void OpenBound(const IPHost& host);
+  void SwapChannel(std::shared_ptr<detail::UdpChannel> channel);
   void ChangeMembership(const std::string& multicastAddr, bool join);
   std::shared_ptr<detail::UdpChannel> RequireChannel() const;
+  /// Takes the socket out of use; the caller then closes it with CloseReleased.
   void ReleaseChannel();
+  /// Closes the released sockets and waits for their handlers, outside the life lock (a handler
+  /// may be calling Stop).
+  void CloseReleased();
   void RaiseState(Corvane::ServerState state, std::exception_ptr failure, bool started);
   /// One received datagram (the receive step): hooks, then the adapter.
   void HandleBuffer(const UdpEndPoint& endPoint, ByteBlock& block);
@@ -141,16 +166,15 @@ class UdpSessionBase : public DependencyObject,
   std::shared_ptr<UdpDataHandlingAdapter> m_adapter;
   std::shared_ptr<detail::UdpChannel> m_channel;
   std::vector<std::shared_ptr<detail::UdpChannel>> m_draining;  // closed, a handler may still run
-  std::shared_ptr<ILog> m_logger;
   std::optional<IPHost> m_remoteIPHost;
   Corvane::Protocol m_protocol;
   std::atomic<Corvane::ServerState> m_serverState{Corvane::ServerState::None};
   std::atomic<bool> m_usePlugin{false};
-  std::atomic<int32_t> m_bufferLength{1024 * 64};
   std::atomic<std::chrono::steady_clock::time_point> m_lastReceivedTime{};
   std::atomic<std::chrono::steady_clock::time_point> m_lastSendTime{};
   RawBufferHook m_onHandleRawBuffer;
   ReceivedDataHook m_onHandleReceivedData;
+  std::mutex m_lifeMutex;  // serialises the state changes of Start, Stop and Dispose
 };
 
 /// The session with a Received event, raised for each message when a handler is attached.
