@@ -277,6 +277,43 @@ TEST(ActorRouting, ARoutedRequestThatIsNotRelayedIsAnsweredWithItsReason) {
   }
 }
 
+struct RouteQuestion {
+  const char* Name;
+  Handler Routing;
+  bool Permitted;
+  std::optional<std::string> Message;
+};
+
+TEST(ActorRouting, TryRouteGivesTheHandlersVerdictAndItsMessage) {
+  const RouteQuestion cases[] = {
+      {"permitted with a note",
+       [](RpcActor&, PackageRouterEventArgs& e) {
+         e.IsPermitOperation = e.RouterType() == RouteType::PullFile() && e.Package().TargetId() == "b";
+         e.Message = "ok";
+       },
+       true, "ok"},
+      {"refused without a text", [](RpcActor&, PackageRouterEventArgs&) {}, false, std::nullopt},
+      {"the handler throws",
+       [](RpcActor&, PackageRouterEventArgs& e) {
+         e.IsPermitOperation = true;
+         throw std::runtime_error("boom");
+       },
+       false, "mine"},
+  };
+  for (const RouteQuestion& question : cases) {
+    SCOPED_TRACE(question.Name);
+    CapturedActor end(true);
+    RpcActorCallbacks callbacks = end.Actor->Callbacks();
+    callbacks.OnRouting = question.Routing;
+    end.Actor->SetCallbacks(callbacks);
+    WaitPingPackage package;
+    package.SetTargetId("b");
+    package.SetMessage("mine");
+    EXPECT_EQ(end.Actor->TryRoute(RouteType("PullFile"), package), question.Permitted);
+    EXPECT_EQ(package.Message(), question.Message);
+  }
+}
+
 TEST(ActorRouting, AnUncheckedRecordIsForwardedAsWrittenOrAnsweredOnlyWhenItsRuleSaysHow) {
   CapturedActor end(true);
   end.Actor->SetID("a");
