@@ -1,9 +1,14 @@
 #pragma once
 // Small operations that every CorvaneRpc transport and user shares.
 
+#include <concepts>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include <corvane/core/results/ResultCode.h>
+#include <corvane/rpc/actor/IDRpcActor.h>
+#include <corvane/rpc/actor/IRpcActor.h>
 #include <corvane/rpc/channels/ChannelStatus.h>
 
 namespace Corvane {
@@ -28,5 +33,12 @@ void SwitchProtocolToCorvaneRpc(ITcpClientBase& client);
 /// The outcome of a transfer whose channel ended with `status`: Completed is Success, Cancel is
 /// Canceled, Overtime is Overtime, Default (still open) is Default, every other value Error.
 ResultCode ToResultCode(ChannelStatus status);
+
+/// An RPC client over `client` whose every call goes to the client `targetId` of the same service
+/// (an IDRpcActor: see there for its failures, and for its Dispose, which disposes `client`).
+template <std::derived_from<IRpcActor> TRpcActor>
+std::shared_ptr<IRpcClient> CreateIDRpcClient(std::shared_ptr<TRpcActor> client, std::string targetId) {
+  return std::make_shared<IDRpcActor>(std::move(targetId), std::move(client));
+}
 
 }  // namespace Corvane

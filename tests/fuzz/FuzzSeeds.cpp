@@ -191,6 +191,20 @@ std::vector<std::pair<std::string, Bytes>> RpcMessages() {
   WaitPingPackage direct;
   direct.SetSign(6);
   messages.emplace_back("ping-direct", Message(U::P_2_Ping_Request, direct));
+
+  // Records the actor target's service end relays to its other connection.
+  WaitPingPackage relayed;
+  relayed.SetRoute(true);
+  relayed.SetSourceId("conn-1");
+  relayed.SetTargetId("conn-2");
+  relayed.SetSign(7);
+  messages.emplace_back("ping-relayed", Message(U::P_2_Ping_Request, relayed));
+  add.SetRoute(true);
+  add.SetSourceId("conn-1");
+  add.SetTargetId("conn-2");
+  messages.emplace_back("invoke-relayed", Message(U::P_200_Invoke_Request, add));
+  add.SetStatus(1);
+  messages.emplace_back("reply-relayed", Message(U::P_1200_Invoke_Response, add));
   return messages;
 }
 

@@ -1,7 +1,9 @@
 // Feeds runs of messages to a CorvaneRpc engine, as a peer would: the first byte picks a
 // service-end actor that has not handshaked, one that has, or a client-end actor; then each
 // message is a little-endian 2-byte length and that many bytes. Nothing may crash or hang, and a
-// service that has not admitted its peer answers nothing but a handshake.
+// service that has not admitted its peer answers nothing but a handshake. The service end has a
+// second connection, "conn-2", and permits pings and calls to be relayed to it: a relayed record
+// must leave on it from the receive path, as the very payload received, neither copied nor changed.
 
 #include <corvane/buffers/CorvaneBitConverter.h>
 #include <corvane/core/TypeBuilder.h>
@@ -13,7 +15,10 @@
 #include <corvane/rpc/registry/ActionMap.h>
 #include <corvane/rpc/registry/RpcStore.h>
 #include <corvane/rpc/registry/RpcStoreExtensions.h>
+#include <corvane/rpc/routing/PackageRouterEventArgs.h>
+#include <corvane/rpc/routing/RouteType.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -47,6 +52,26 @@ struct Registry {
 
 enum class End : uint8_t { Unverified = 0, Admitted = 1, Client = 2 };
 
+// The message being fed, for the check of what is relayed.
+std::span<const uint8_t> g_fed;
+
+// The other connection of the service; only relayed records reach it.
+std::shared_ptr<RpcActor> MakeRelayTarget() {
+  auto target = RpcActor::Create(true);
+  target->SetID("conn-2");
+  target->SetIsHandshaked(true);
+  RpcActorCallbacks callbacks;
+  const std::thread::id feeder = std::this_thread::get_id();
+  callbacks.OutputSend = [feeder](RpcActor&, const RpcActorCallbacks::Segments& segments) {
+    const std::span<const uint8_t> payload = g_fed.subspan(std::min<size_t>(2, g_fed.size()));
+    if (std::this_thread::get_id() != feeder || segments[1].data() != payload.data() ||
+        segments[1].size() != payload.size())
+      __builtin_trap();
+  };
+  target->SetCallbacks(std::move(callbacks));
+  return target;
+}
+
 std::shared_ptr<RpcActor> MakeActor(End end, const Registry& registry) {
   auto actor = RpcActor::Create(end != End::Client);
   actor->SetID("conn-1");
@@ -67,6 +92,14 @@ std::shared_ptr<RpcActor> MakeActor(End end, const Registry& registry) {
   callbacks.GetInvokeMethod = [&registry](const std::string& key) {
     return registry.Methods.GetMethodInstance(key);
   };
+  callbacks.OnRouting = [](RpcActor&, PackageRouterEventArgs& e) {
+    e.IsPermitOperation = e.RouterType() == RouteType::Ping() || e.RouterType() == RouteType::Rpc();
+    if (!e.IsPermitOperation) e.Message = "refused";
+  };
+  callbacks.OnFindRpcActor = [](const std::string& id) -> std::shared_ptr<RpcActor> {
+    static const std::shared_ptr<RpcActor> target = MakeRelayTarget();
+    return id == "conn-2" ? target : nullptr;
+  };
   actor->SetCallbacks(std::move(callbacks));
   return actor;
 }
@@ -80,7 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::span<const uint8_t> rest(data + 1, size - 1);
   while (rest.size() >= 2) {
     const size_t length = std::min<size_t>(rest[0] | (rest[1] << 8), rest.size() - 2);
-    actor->InputReceivedData(rest.subspan(2, length));
+    g_fed = rest.subspan(2, length);
+    actor->InputReceivedData(g_fed);
     rest = rest.subspan(2 + length);
   }
   actor->Dispose();

@@ -18,6 +18,7 @@
 #include <corvane/sockets/NotConnectedException.h>
 
 #include "ActorServers.h"
+#include "CapturedActor.h"
 #include "WireBytes.h"
 
 namespace Corvane::Testing {
@@ -26,59 +27,6 @@ namespace {
 using namespace std::chrono_literals;
 using namespace Wire;
 using U = CorvaneRpcUtility;
-
-/// A lone actor whose every frame is kept, for tests that play the peer by hand.
-class CapturedActor {
- public:
-  explicit CapturedActor(bool isService) : Actor(RpcActor::Create(isService)) {
-    Actor->SetLogger(Log);
-    RpcActorCallbacks callbacks;
-    callbacks.OutputSend = [this](RpcActor&, const RpcActorCallbacks::Segments& segments) {
-      Bytes frame(segments[0].begin(), segments[0].end());
-      frame.insert(frame.end(), segments[1].begin(), segments[1].end());
-      {
-        std::lock_guard lock(m_mutex);
-        m_frames.push_back(std::move(frame));
-      }
-      m_sent.notify_all();
-    };
-    Actor->SetCallbacks(std::move(callbacks));
-  }
-  ~CapturedActor() { Actor->Dispose(); }
-
-  /// The next frame the actor sends, or none within `timeout`.
-  std::optional<Bytes> Next(std::chrono::milliseconds timeout = 2s) {
-    std::unique_lock lock(m_mutex);
-    if (!m_sent.wait_for(lock, timeout, [this] { return m_taken < m_frames.size(); })) return std::nullopt;
-    return m_frames[m_taken++];
-  }
-  void Feed(const Bytes& body) { Actor->InputReceivedData(body); }
-
-  std::shared_ptr<RpcActor> Actor;
-  std::shared_ptr<RecordingLog> Log = std::make_shared<RecordingLog>();
-
- private:
-  std::mutex m_mutex;
-  std::condition_variable m_sent;
-  std::vector<Bytes> m_frames;
-  size_t m_taken = 0;
-};
-
-Bytes Bool(bool value) {
-  return Bytes{static_cast<uint8_t>(value ? 1 : 0)};
-}
-Bytes OptStr(const std::optional<std::string>& text) {
-  return text ? Str(*text) : NullStr();
-}
-
-// An invoke reply as a player writes it: JSON result bytes, or none.
-Bytes InvokeReply(int64_t sign, bool route, const std::optional<std::string>& source,
-                  const std::optional<std::string>& target, int16_t protocol = U::P_1200_Invoke_Response) {
-  const Bytes result = Raw("7");
-  return Join({Le(static_cast<uint16_t>(protocol), 2), Bool(route), OptStr(source), OptStr(target), NullStr(),
-               I64(sign), Bytes{1}, Bytes{1}, Bytes{2}, Bytes{0}, NullStr(), Bytes{1},
-               I32(static_cast<int32_t>(result.size())), result, Bytes{0}});
-}
 
 TEST(ActorWire, AnInvokeLeavesAsItsWorkedBytesAndAHandWrittenReplyIsRead) {
   CapturedActor client(false);

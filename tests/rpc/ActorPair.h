@@ -43,12 +43,18 @@ class Wire {
       std::lock_guard lock(m_mutex);
       if (m_cut) throw NotConnectedException();
       if (m_dropping) return;
+      m_carried.push_back(frame);
       m_frames.push_back(std::move(frame));
     }
     m_changed.notify_all();
   }
   /// How many frames were sent into the wire, lost ones included.
   int Pushed() const { return m_pushed.load(); }
+  /// Every frame the wire took to its receiver so far, in order.
+  std::vector<std::vector<uint8_t>> Carried() const {
+    std::lock_guard lock(m_mutex);
+    return m_carried;
+  }
   /// Frames are lost from now on, silently (a peer that never answers).
   void Drop() {
     std::lock_guard lock(m_mutex);
@@ -83,9 +89,10 @@ class Wire {
   }
 
   std::weak_ptr<RpcActor> m_receiver;
-  std::mutex m_mutex;
+  mutable std::mutex m_mutex;
   std::condition_variable m_changed;
   std::deque<std::vector<uint8_t>> m_frames;
+  std::vector<std::vector<uint8_t>> m_carried;
   bool m_dropping = false;
   bool m_cut = false;
   bool m_stopped = false;

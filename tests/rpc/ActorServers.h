@@ -14,6 +14,7 @@
 #include <corvane/core/TypeBuilder.h>
 #include <corvane/rpc/attributes/CorvaneRpcAttribute.h>
 #include <corvane/rpc/attributes/IRpcActionFilter.h>
+#include <corvane/rpc/invoke/CorvaneRpcPackage.h>
 #include <corvane/rpc/invoke/InvokeOption.h>
 #include <corvane/rpc/servers/ICorvaneRpcCallContext.h>
 #include <corvane/rpc/servers/RpcServer.h>
@@ -133,10 +134,33 @@ struct Toolbox : RpcServer {
 /// The client's methods, under "peer.<name>".
 struct Peer : RpcServer {
   int32_t Twice(int32_t value) { return 2 * value; }
+  void Triple(int32_t& value, std::string& text) {
+    value *= 3;
+    text += "?";
+  }
+  /// "<the record's SourceId>-><this client's ID>", with "(routed)" for a relayed call.
+  std::string WhoCalls(std::shared_ptr<ICorvaneRpcCallContext> context) {
+    auto connection = std::dynamic_pointer_cast<TestConnection>(context->Caller());
+    auto self = connection ? connection->Actor.lock() : nullptr;
+    const auto& request = *context->CorvaneRpcPackage();
+    return request.SourceId().value_or("?") + "->" + (self ? self->ID().value_or("?") : "?") +
+           (request.Route() ? "(routed)" : "");
+  }
+  /// Returns `value` once the test writes "open" into Gate.
+  int32_t Held(int32_t value) {
+    Gate->Write("held");
+    Gate->WaitFor("open");
+    return value;
+  }
+
+  std::shared_ptr<Journal> Gate = std::make_shared<Journal>();
 
   static void Describe(TypeBuilder<Peer>& type) {
     type.Name("Peer");
     type.Method("Twice", &Peer::Twice, {"value"}).With(CorvaneRpcAttribute{});
+    type.Method("Triple", &Peer::Triple, {"value", "text"}).With(CorvaneRpcAttribute{});
+    type.Method("WhoCalls", &Peer::WhoCalls, {"context"}).With(WithContext());
+    type.Method("Held", &Peer::Held, {"value"}).With(CorvaneRpcAttribute{});
   }
 };
 
@@ -145,10 +169,11 @@ class ServedPair : public ActorPair {
  public:
   ServedPair() {
     RegisterServer<Toolbox>(*Service.Store, Tools);
-    RegisterServer<Peer>(*Client.Store, std::make_shared<Peer>());
+    RegisterServer<Peer>(*Client.Store, Peers);
   }
 
   std::shared_ptr<Toolbox> Tools = std::make_shared<Toolbox>();
+  std::shared_ptr<Peer> Peers = std::make_shared<Peer>();
 };
 
 }  // namespace Corvane::Testing

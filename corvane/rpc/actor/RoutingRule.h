@@ -27,8 +27,11 @@ struct RoutingRule {
   Kind Route = Kind::None;
   /// Checked: the route kind the routing check is asked about, lower case ("ping", "rpc").
   std::string RouteType;
-  /// Checked: answers the requester with `status` (RoutingNotAllowed, ClientNotFind) and the
-  /// routing handler's `message`.
+  /// Answers the requester with `status` and `message` under the protocol's response number,
+  /// the record's IDs swapped, on the requester's own connection. Checked: required; called with
+  /// RoutingNotAllowed or ClientNotFind and the Message the answer must carry (read the body
+  /// first, then set it). Unchecked: optional, for the records whose sender must learn that the
+  /// target is missing; called with ClientNotFind and that status's text naming the ID.
   std::function<void(const MessageBody& request, CorvaneStatus status, std::optional<std::string> message)>
       Answer;
 };

@@ -199,6 +199,14 @@ bool RpcActor::TryFindRpcActor(const std::optional<std::string>& targetId, std::
   return true;
 }
 
+bool RpcActor::TryRoute(const RouteType& routeType, WaitRouterPackage& package) {
+  return m_routing.TryRoute(routeType, package);
+}
+
+bool RpcActor::TryRoute(const RouteType& routeType, RouterPackage& package) {
+  return m_routing.TryRoute(routeType, package);
+}
+
 // ---- invoke ----
 
 RpcCallResult RpcActor::InvokeBoxed(const RpcCall& call) {

@@ -16,6 +16,7 @@
 #include <corvane/rpc/actor/ActorHandshake.h>
 #include <corvane/rpc/actor/ActorInvoker.h>
 #include <corvane/rpc/actor/ActorPing.h>
+#include <corvane/rpc/actor/ActorRouting.h>
 #include <corvane/rpc/actor/IRpcActor.h>
 #include <corvane/rpc/actor/ReplyWaits.h>
 #include <corvane/rpc/actor/RpcActorCallbacks.h>
@@ -24,7 +25,10 @@
 namespace Corvane {
 
 class ICaller;
+class RouteType;
+class RouterPackage;
 class RpcStore;
+class WaitRouterPackage;
 
 /// The CorvaneRpc engine of one connection. It never touches a socket: its transport feeds each
 /// received frame body to InputReceivedData and sends what the actor gives to OutputSend (two
@@ -121,6 +125,12 @@ class RpcActor : public DisposableObject,
   /// This actor for its own ID, else OnFindRpcActor's answer when that has handshaked. False
   /// when there is none.
   bool TryFindRpcActor(const std::optional<std::string>& targetId, std::shared_ptr<RpcActor>& actor);
+  /// Service: asks OnRouting whether `package` (its router header read) may be relayed as a
+  /// `routeType`; false without a handler or when it throws. The handler's Message is copied
+  /// into `package` unless it threw. Calls the handler on this thread, with no lock held.
+  bool TryRoute(const RouteType& routeType, WaitRouterPackage& package);
+  /// The same without copying the Message.
+  bool TryRoute(const RouteType& routeType, RouterPackage& package);
 
   // ---- invoke ----
 
@@ -160,7 +170,8 @@ class RpcActor : public DisposableObject,
 
   // The collaborators, by topic.
   ReplyWaits m_waits;
-  RpcDispatcher m_dispatcher{*this};
+  ActorRouting m_routing{*this};
+  RpcDispatcher m_dispatcher{*this, m_routing};
   ActorHandshake m_handshake{*this, m_waits};
   ActorPing m_ping{*this, m_waits};
   ActorInvoker m_invoker{*this, m_waits};

@@ -21,8 +21,8 @@ struct WaitSetID;
 /// held, from the threads named below, and Dispose unsets them all; a callback that is running
 /// then finishes with the actor it was given.
 ///
-/// Handlers called on the receive path (OnHandshaking, OnResetID, OnReceived) must not wait for a
-/// reply on their own connection: the reply would arrive on the path they hold.
+/// Handlers called on the receive path (OnHandshaking, OnResetID, OnReceived, OnRouting) must not
+/// wait for a reply on their own connection: the reply would arrive on the path they hold.
 struct RpcActorCallbacks {
   /// The protocol number and the payload of one message.
   using Segments = std::array<std::span<const uint8_t>, 2>;
@@ -48,7 +48,8 @@ struct RpcActorCallbacks {
   /// The method registered under an invoke key, or null. Called on the receive path.
   std::function<std::shared_ptr<MethodInstance>(const std::string& invokeKey)> GetInvokeMethod;
   /// Service, receive path: a record asks to be relayed to another client. Relaying is refused
-  /// unless the handler sets IsPermitOperation; its Message then goes back to the requester.
+  /// unless the handler sets IsPermitOperation; its Message then goes back to the requester. A
+  /// handler that throws refuses, and the requester's own Message goes back.
   std::function<void(RpcActor& actor, PackageRouterEventArgs& e)> OnRouting;
   /// Service: the actor of another connection by its ID, or null. Called from any thread.
   std::function<std::shared_ptr<RpcActor>(const std::string& targetId)> OnFindRpcActor;

@@ -10,6 +10,7 @@
 #include <corvane/core/utility/StringExtension.h>
 #include <corvane/rpc/CorvaneRpcUtility.h>
 #include <corvane/rpc/RpcException.h>
+#include <corvane/rpc/actor/ActorRouting.h>
 #include <corvane/rpc/actor/RpcActor.h>
 #include <corvane/rpc/messages/MessageBody.h>
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <unordered_map>
 
-#include <corvane/rpc/actor/ActorRouting.h>
 #include <corvane/rpc/actor/RoutingRule.h>
 
 namespace Corvane {
 
+class ActorRouting;
 class MessageBody;
 class RpcActor;
 
@@ -30,7 +30,7 @@ class RpcDispatcher {
  public:
   using Handler = std::function<void(const MessageBody& message)>;
 
-  explicit RpcDispatcher(RpcActor& actor) : m_actor(actor) {}
+  RpcDispatcher(RpcActor& actor, ActorRouting& routing) : m_actor(actor), m_routing(routing) {}
 
   /// Registers the handler of `protocol`, with how a service routes it.
   void Handle(int16_t protocol, Handler handler, RoutingRule routing = {});
@@ -48,7 +48,7 @@ class RpcDispatcher {
   void LogFailure(int16_t protocol, const std::string& reason) const;
 
   RpcActor& m_actor;
-  ActorRouting m_routing;
+  ActorRouting& m_routing;
   std::unordered_map<int16_t, Entry> m_entries;
 };
 
