@@ -1,3 +1,4 @@
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <future>
@@ -16,6 +17,8 @@
 #include <corvane/sockets/adapters/TerminatorPackageAdapter.h>
 #include <corvane/sockets/plugins/TcpPluginBase.h>
 
+#include <corvane/rpc/CorvaneRpcExtensions.h>
+#include <corvane/rpc/routing/RouteType.h>
 #include <corvane/rpc/tcp/TcpCorvaneRpcBuilders.h>
 
 #include "TcpRpcFixture.h"
@@ -337,6 +340,53 @@ TEST(TcpCorvaneRpcBuilders, BuildConnectedEndsAndPassOnTheFailureToConnect) {
   auto unreachable = std::make_shared<CorvaneConfig>();
   SetRemoteIPHost(*unreachable, "127.0.0.1:" + std::to_string(port));
   EXPECT_THROW(BuildWithTcpCorvaneRpcClient(unreachable), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace Corvane::Testing
+
+namespace Corvane::Testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+/// Relays between its clients every record, or only pings.
+class RelayingService : public TcpCorvaneRpcService {
+ public:
+  std::atomic<bool> OnlyPings{false};
+
+ protected:
+  void OnRouting(TcpCorvaneRpcSocketClient&, PackageRouterEventArgs& e) override {
+    e.IsPermitOperation = !OnlyPings || e.RouterType() == RouteType::Ping();
+  }
+};
+
+TEST(TcpCorvaneRpcRouting, ClientsCallEachOtherThroughTheService) {
+  RpcServiceHost<RelayingService> host;
+  auto alice = host.Connected([](CorvaneConfig& config) { SetDefaultId(config, "alice"); });
+  auto bob = host.Connected([](CorvaneConfig& config) { SetDefaultId(config, "bob"); });
+
+  EXPECT_TRUE(alice->Ping("bob", 2s));
+  EXPECT_EQ(alice->Invoke<int32_t>("bob", "peer.twice", InvokeOption::WaitInvoke, 21), 42);
+  auto toAlice = CreateIDRpcClient(bob, "alice");
+  EXPECT_EQ(toAlice->Invoke<int32_t>("peer.twice", InvokeOption::WaitInvoke, 4), 8);
+  EXPECT_EQ(toAlice->InvokeAsync<int32_t>("peer.twice", InvokeOption::WaitInvoke, 5).Get(), 10);
+  EXPECT_THROW(alice->Invoke<int32_t>("carol", "peer.twice", InvokeOption::WaitInvoke, 1),
+               ClientNotFindException);
+  EXPECT_FALSE(alice->Ping("carol", 1s));
+
+  // Only pings may pass now.
+  host.Service->OnlyPings = true;
+  EXPECT_TRUE(alice->Ping("bob", 2s));
+  EXPECT_THROW(alice->Invoke<int32_t>("bob", "peer.twice", InvokeOption::WaitInvoke, 1), RpcException);
+}
+
+TEST(TcpCorvaneRpcRouting, APlainServiceRelaysNothing) {
+  RpcServiceHost host;
+  auto alice = host.Connected();
+  auto bob = host.Connected();
+  EXPECT_FALSE(alice->Ping(*bob->ID(), 2s));
+  EXPECT_THROW(alice->Invoke<int32_t>(*bob->ID(), "peer.twice", InvokeOption::WaitInvoke, 1), RpcException);
 }
 
 }  // namespace
