@@ -18,6 +18,7 @@
 #include <corvane/sockets/NotConnectedException.h>
 
 #include "ActorServers.h"
+#include "CapturedActor.h"
 #include "WireBytes.h"
 
 namespace Corvane::Testing {
@@ -26,50 +27,6 @@ namespace {
 using namespace std::chrono_literals;
 using namespace Wire;
 using U = CorvaneRpcUtility;
-
-/// A lone actor whose every frame is kept, for tests that play the peer by hand.
-class CapturedActor {
- public:
-  explicit CapturedActor(bool isService) : Actor(RpcActor::Create(isService)) {
-    Actor->SetLogger(Log);
-    RpcActorCallbacks callbacks;
-    callbacks.OutputSend = [this](RpcActor&, const RpcActorCallbacks::Segments& segments) {
-      Bytes frame(segments[0].begin(), segments[0].end());
-      frame.insert(frame.end(), segments[1].begin(), segments[1].end());
-      {
-        std::lock_guard lock(m_mutex);
-        m_frames.push_back(std::move(frame));
-      }
-      m_sent.notify_all();
-    };
-    Actor->SetCallbacks(std::move(callbacks));
-  }
-  ~CapturedActor() { Actor->Dispose(); }
-
-  /// The next frame the actor sends, or none within `timeout`.
-  std::optional<Bytes> Next(std::chrono::milliseconds timeout = 2s) {
-    std::unique_lock lock(m_mutex);
-    if (!m_sent.wait_for(lock, timeout, [this] { return m_taken < m_frames.size(); })) return std::nullopt;
-    return m_frames[m_taken++];
-  }
-  void Feed(const Bytes& body) { Actor->InputReceivedData(body); }
-
-  std::shared_ptr<RpcActor> Actor;
-  std::shared_ptr<RecordingLog> Log = std::make_shared<RecordingLog>();
-
- private:
-  std::mutex m_mutex;
-  std::condition_variable m_sent;
-  std::vector<Bytes> m_frames;
-  size_t m_taken = 0;
-};
-
-Bytes Bool(bool value) {
-  return Bytes{static_cast<uint8_t>(value ? 1 : 0)};
-}
-Bytes OptStr(const std::optional<std::string>& text) {
-  return text ? Str(*text) : NullStr();
-}
 
 // An invoke reply as a player writes it: JSON result bytes, or none.
 Bytes InvokeReply(int64_t sign, bool route, const std::optional<std::string>& source,
@@ -133,7 +90,7 @@ TEST(ActorWire, MalformedMessagesAreLoggedAndDroppedAndTheActorGoesOn) {
   client.Feed(Join({Bytes{0xFE, 0xFF}}));                            // a ping without its record
   client.Feed(Bytes{0x07, 0x00});
   client.Feed(Join({Bytes{0xA8, 0xFD}, Raw("cache")}));  // -600 belongs to the remote cache
-  client.Feed(Join({Bytes{0x9C, 0xFF}, Bytes{0x00}}));   // channels are not handled here
+  client.Feed(Join({Bytes{0x0C, 0xFE}, Bytes{0x00}}));   // file transfers are not handled here
   EXPECT_FALSE(client.Next(50ms));                       // none of these is answered
 
   const auto lines = client.Log->Lines();
