@@ -31,6 +31,9 @@ struct RoutingRule {
   /// routing handler's `message`.
   std::function<void(const MessageBody& request, CorvaneStatus status, std::optional<std::string> message)>
       Answer;
+  /// Unchecked: answers a record whose target client is not connected; without it the record is
+  /// dropped.
+  std::function<void(const MessageBody& record)> NotFound;
 };
 
 }  // namespace Corvane
