@@ -7,6 +7,8 @@
 #include <corvane/buffers/serialization/FastBinaryFormatter.h>
 #include <corvane/buffers/serialization/SystemBinaryFormatter.h>
 #include <corvane/rpc/CorvaneRpcUtility.h>
+#include <corvane/rpc/channels/ChannelPackage.h>
+#include <corvane/rpc/channels/WaitCreateChannelPackage.h>
 #include <corvane/rpc/invoke/CanceledPackage.h>
 #include <corvane/rpc/invoke/CorvaneRpcPackage.h>
 #include <corvane/rpc/invoke/DefaultSerializationSelector.h>
@@ -205,6 +207,24 @@ std::vector<std::pair<std::string, Bytes>> RpcMessages() {
   messages.emplace_back("invoke-relayed", Message(U::P_200_Invoke_Request, add));
   add.SetStatus(1);
   messages.emplace_back("reply-relayed", Message(U::P_1200_Invoke_Response, add));
+  // A channel opened by the peer, then data, a pause and the end for it.
+  WaitCreateChannelPackage create;
+  create.SetSign(7);
+  create.SetChannelID(9);
+  messages.emplace_back("create-channel", Message(U::P_100_CreateChannel_Request, create));
+  ChannelPackage chunk;
+  chunk.SetChannelId(9);
+  chunk.SetData(Bytes{1, 2, 3});
+  messages.emplace_back("channel-data", Message(U::P_101_ChannelPackage, chunk));
+  for (auto type : {ChannelDataType::QueuePause, ChannelDataType::CompleteOrder}) {
+    ChannelPackage order;
+    order.SetChannelId(9);
+    order.SetRunNow(true);
+    order.SetDataType(type);
+    order.SetMessage("done");
+    messages.emplace_back(type == ChannelDataType::QueuePause ? "channel-pause" : "channel-complete",
+                          Message(U::P_101_ChannelPackage, order));
+  }
   return messages;
 }
 

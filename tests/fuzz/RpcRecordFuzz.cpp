@@ -4,6 +4,8 @@
 // must write and read back to the same bytes, and those bytes cut by one must be refused. The
 // header-then-body read of a routed record must agree with the whole read.
 
+#include <corvane/rpc/channels/ChannelPackage.h>
+#include <corvane/rpc/channels/WaitCreateChannelPackage.h>
 #include <corvane/rpc/invoke/CanceledPackage.h>
 #include <corvane/rpc/invoke/CorvaneRpcPackage.h>
 #include <corvane/rpc/invoke/DefaultSerializationSelector.h>
@@ -91,6 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReadAs<WaitSetID>(payload);
   ReadAs<WaitPingPackage>(payload);
   ReadAs<CanceledPackage>(payload);
+  ReadAs<WaitCreateChannelPackage>(payload);
+  ReadAs<ChannelPackage>(payload);
   if (auto request = ReadAs<CorvaneRpcPackage>(payload)) {
     ReadHeaderFirst(payload, *request);
     ReadArguments(*request);

@@ -81,7 +81,7 @@ TEST(ActorWire, MalformedMessagesAreLoggedAndDroppedAndTheActorGoesOn) {
   client.Feed(Join({Bytes{0xFE, 0xFF}}));                            // a ping without its record
   client.Feed(Bytes{0x07, 0x00});
   client.Feed(Join({Bytes{0xA8, 0xFD}, Raw("cache")}));  // -600 belongs to the remote cache
-  client.Feed(Join({Bytes{0x9C, 0xFF}, Bytes{0x00}}));   // channels are not handled here
+  client.Feed(Join({Bytes{0x0C, 0xFE}, Bytes{0x00}}));   // file transfers are not handled here
   EXPECT_FALSE(client.Next(50ms));                       // none of these is answered
 
   const auto lines = client.Log->Lines();

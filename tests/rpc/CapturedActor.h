@@ -63,12 +63,6 @@ class CapturedActor {
 
 namespace Corvane::Wire {
 
-inline Bytes Bool(bool value) {
-  return Bytes{static_cast<uint8_t>(value ? 1 : 0)};
-}
-inline Bytes OptStr(const std::optional<std::string>& text) {
-  return text ? Str(*text) : NullStr();
-}
 inline Bytes Number(int16_t protocol) {
   return Le(static_cast<uint16_t>(protocol), 2);
 }

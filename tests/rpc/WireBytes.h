@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -38,6 +40,12 @@ inline Bytes Str(std::string_view text) {
 }
 inline Bytes NullStr() {
   return I32(-1);
+}
+inline Bytes OptStr(const std::optional<std::string>& text) {
+  return text ? Str(*text) : NullStr();
+}
+inline Bytes Bool(bool value) {
+  return Bytes{static_cast<uint8_t>(value ? 1 : 0)};
 }
 
 /// A FastBinary value: int32 payload length, payload.

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include <corvane/rpc/actor/IRpcActorBase.h>
@@ -9,8 +11,10 @@
 
 namespace Corvane {
 
+class Channel;
+
 /// The CorvaneRpc engine of one connection as its transport's users see it: sending, calls to the
-/// peer and to other clients, ping and renaming.
+/// peer and to other clients, ping, renaming and channels.
 class IRpcActor : public virtual IRpcActorBase, public virtual IRpcClient, public virtual ITargetRpcActor {
  public:
   static constexpr std::chrono::milliseconds kDefaultResetIdTimeout{5000};
@@ -18,6 +22,7 @@ class IRpcActor : public virtual IRpcActorBase, public virtual IRpcClient, publi
   using IRpcActorBase::Ping;
   using IRpcClient::Invoke;
   using IRpcClient::InvokeAsync;
+  using ITargetRpcActor::CreateChannel;
   using ITargetRpcActor::Ping;
   using ITargetRpcClient::Invoke;
   using ITargetRpcClient::InvokeAsync;
@@ -36,6 +41,18 @@ class IRpcActor : public virtual IRpcActorBase, public virtual IRpcClient, publi
   /// answer comes in time, NotConnectedException "客户端没有连接。" when the connection closes
   /// meanwhile; the ID is then unchanged.
   virtual void ResetID(const std::string& id, std::chrono::milliseconds timeout = kDefaultResetIdTimeout) = 0;
+
+  /// True while a channel with this ID is open on this connection.
+  virtual bool ChannelExisted(int32_t id) const = 0;
+  /// Opens a channel to the peer under a random ID, which the peer may replace when it has it
+  /// already. The peer takes its end with TrySubscribeChannel. Failures: see ActorChannels.
+  virtual std::shared_ptr<Channel> CreateChannel() = 0;
+  /// Opens a channel to the peer under `id`; CorvaneException "ID为{0}的通道已存在。" when either
+  /// end has it open.
+  virtual std::shared_ptr<Channel> CreateChannel(int32_t id) = 0;
+  /// Takes the channel `id` that the peer opened. False, with `channel` null, when there is none
+  /// or another owner has taken it.
+  virtual bool TrySubscribeChannel(int32_t id, std::shared_ptr<Channel>& channel) = 0;
 };
 
 }  // namespace Corvane

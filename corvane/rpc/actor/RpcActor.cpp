@@ -37,6 +37,7 @@ RpcActor::RpcActor(Passkey, bool isService)
   m_ping.Register(m_dispatcher);
   m_invoker.Register(m_dispatcher);
   m_executor.Register(m_dispatcher);
+  m_channels.Register(m_dispatcher);
 }
 
 RpcActor::~RpcActor() = default;
@@ -168,6 +169,7 @@ void RpcActor::EndActivity() {
   m_generation.fetch_add(1, std::memory_order_acq_rel);
   m_executor.CancelAll();
   m_waits.CancelAll();
+  m_channels.EndAll();
 }
 
 bool RpcActor::Ping(std::chrono::milliseconds timeout) {
@@ -221,6 +223,41 @@ RpcCallResult RpcActor::InvokeBoxed(const RpcCall& call) {
 
 Task<RpcCallResult> RpcActor::InvokeBoxedAsync(RpcCall call) {
   return RunOnPool([self = shared_from_this(), call = std::move(call)] { return self->InvokeBoxed(call); });
+}
+
+// ---- channels ----
+
+bool RpcActor::ChannelExisted(int32_t id) const {
+  return m_channels.Exists(id);
+}
+
+std::shared_ptr<Channel> RpcActor::CreateChannel() {
+  return m_channels.Create(std::nullopt, std::nullopt);
+}
+
+std::shared_ptr<Channel> RpcActor::CreateChannel(int32_t id) {
+  return m_channels.Create(std::nullopt, id);
+}
+
+std::shared_ptr<Channel> RpcActor::CreateChannel(const std::string& targetId) {
+  return CreateChannelTo(targetId, std::nullopt);
+}
+
+std::shared_ptr<Channel> RpcActor::CreateChannel(const std::string& targetId, int32_t id) {
+  return CreateChannelTo(targetId, id);
+}
+
+std::shared_ptr<Channel> RpcActor::CreateChannelTo(const std::string& targetId, std::optional<int32_t> id) {
+  if (targetId.empty()) throw ArgumentException(kEmptyTargetText, "targetId");
+  if (!m_isService) return m_channels.Create(targetId, id);
+  std::shared_ptr<RpcActor> target;
+  if (!TryFindRpcActor(targetId, target)) throw ClientNotFindException(targetId);
+  return target->m_channels.Create(std::nullopt, id);
+}
+
+bool RpcActor::TrySubscribeChannel(int32_t id, std::shared_ptr<Channel>& channel) {
+  channel = m_channels.TrySubscribe(id);
+  return channel != nullptr;
 }
 
 // ---- end ----

@@ -12,6 +12,7 @@
 
 #include <corvane/buffers/packages/Metadata.h>
 #include <corvane/core/DisposableObject.h>
+#include <corvane/rpc/actor/ActorChannels.h>
 #include <corvane/rpc/actor/ActorExecutor.h>
 #include <corvane/rpc/actor/ActorHandshake.h>
 #include <corvane/rpc/actor/ActorInvoker.h>
@@ -21,6 +22,7 @@
 #include <corvane/rpc/actor/ReplyWaits.h>
 #include <corvane/rpc/actor/RpcActorCallbacks.h>
 #include <corvane/rpc/actor/RpcDispatcher.h>
+#include <corvane/rpc/channels/Channel.h>
 
 namespace Corvane {
 
@@ -45,6 +47,7 @@ class WaitRouterPackage;
 ///   // disconnect:     actor->Close("...");   end of the transport: actor->Dispose();
 ///   actor->Handshake(token, std::nullopt);
 ///   int32_t sum = actor->Invoke<int32_t>("calculator.add", InvokeOption::WaitInvoke, 2, 3);
+///   std::shared_ptr<Channel> channel = actor->CreateChannel();  // the peer: TrySubscribeChannel
 ///
 /// Ownership: always held in a std::shared_ptr (Create); work it queues on the worker pool holds
 /// it strongly, and it holds its Caller weakly. Dispose ends activity and wakes every waiter; it
@@ -117,7 +120,8 @@ class RpcActor : public DisposableObject,
                  std::stop_token token = {}, std::chrono::milliseconds timeout = kDefaultHandshakeTimeout,
                  const std::optional<Corvane::Metadata>& metadata = std::nullopt);
   /// Ends a handshaked connection: running calls are cancelled, waiting requests woken (calls
-  /// throw NotConnectedException), OnClose raised once. Does nothing when not handshaked.
+  /// throw NotConnectedException), open channels ended as Disposed with their readers and
+  /// writers woken, OnClose raised once. Does nothing when not handshaked.
   void Close(const std::string& message);
   bool Ping(std::chrono::milliseconds timeout = kDefaultPingTimeout) override;
   bool Ping(const std::string& targetId, std::chrono::milliseconds timeout = kDefaultPingTimeout) override;
@@ -140,6 +144,15 @@ class RpcActor : public DisposableObject,
   RpcCallResult InvokeBoxed(const RpcCall& call) override;
   Task<RpcCallResult> InvokeBoxedAsync(RpcCall call) override;
 
+  // ---- channels (see ActorChannels for the failures of creation) ----
+
+  bool ChannelExisted(int32_t id) const override;
+  std::shared_ptr<Channel> CreateChannel() override;
+  std::shared_ptr<Channel> CreateChannel(int32_t id) override;
+  std::shared_ptr<Channel> CreateChannel(const std::string& targetId) override;
+  std::shared_ptr<Channel> CreateChannel(const std::string& targetId, int32_t id) override;
+  bool TrySubscribeChannel(int32_t id, std::shared_ptr<Channel>& channel) override;
+
   void Dispose() override { DisposableObject::Dispose(); }
   bool IsDisposing() const { return m_disposing.load(std::memory_order_acquire); }
   /// Counts the closes, so that work begun for one connection of a reused actor does not answer
@@ -153,6 +166,7 @@ class RpcActor : public DisposableObject,
 
  private:
   void EndActivity();
+  std::shared_ptr<Channel> CreateChannelTo(const std::string& targetId, std::optional<int32_t> id);
 
   const bool m_isService;
   mutable std::mutex m_mutex;  // guards the fields up to m_callbacks
@@ -176,6 +190,7 @@ class RpcActor : public DisposableObject,
   ActorPing m_ping{*this, m_waits};
   ActorInvoker m_invoker{*this, m_waits};
   ActorExecutor m_executor{*this};
+  ActorChannels m_channels{*this, m_waits};
 };
 
 }  // namespace Corvane

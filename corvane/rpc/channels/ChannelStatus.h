@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace Corvane {
 
@@ -15,5 +16,31 @@ enum class ChannelStatus : uint8_t {
   Completed = 5,
   Disposed = 6,
 };
+
+/// True for Cancel, Completed and Disposed.
+constexpr bool HasEnded(ChannelStatus status) {
+  return status > ChannelStatus::HoldOn;
+}
+
+/// The member's name ("Completed"), as error texts show it.
+constexpr std::string_view ChannelStatusName(ChannelStatus status) {
+  switch (status) {
+    case ChannelStatus::Default:
+      return "Default";
+    case ChannelStatus::Moving:
+      return "Moving";
+    case ChannelStatus::Overtime:
+      return "Overtime";
+    case ChannelStatus::HoldOn:
+      return "HoldOn";
+    case ChannelStatus::Cancel:
+      return "Cancel";
+    case ChannelStatus::Completed:
+      return "Completed";
+    case ChannelStatus::Disposed:
+      return "Disposed";
+  }
+  return "Unknown";
+}
 
 }  // namespace Corvane

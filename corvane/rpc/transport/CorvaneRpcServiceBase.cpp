@@ -4,6 +4,7 @@
 
 #include <corvane/core/Exceptions.h>
 #include <corvane/rpc/actor/RpcActor.h>
+#include <corvane/rpc/channels/Channel.h>
 #include <corvane/sockets/ClientNotFindException.h>
 
 namespace Corvane {
@@ -32,6 +33,14 @@ Task<RpcCallResult> CorvaneRpcServiceBase::InvokeBoxedAsync(RpcCall call) {
 bool CorvaneRpcServiceBase::Ping(const std::string& targetId, std::chrono::milliseconds timeout) {
   auto actor = targetId.empty() ? nullptr : FindRpcActor(targetId);
   return actor && actor->Ping(timeout);
+}
+
+std::shared_ptr<Channel> CorvaneRpcServiceBase::CreateChannel(const std::string& targetId) {
+  return RequireRpcActor(targetId)->CreateChannel();
+}
+
+std::shared_ptr<Channel> CorvaneRpcServiceBase::CreateChannel(const std::string& targetId, int32_t id) {
+  return RequireRpcActor(targetId)->CreateChannel(id);
 }
 
 void CorvaneRpcServiceBase::Send(const std::string& targetId, int16_t protocol,

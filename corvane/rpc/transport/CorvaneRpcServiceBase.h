@@ -25,6 +25,9 @@ class CorvaneRpcServiceBase : public CorvaneRpcParser, public virtual ICorvaneRp
   Task<RpcCallResult> InvokeBoxedAsync(RpcCall call) override;
   bool Ping(const std::string& targetId,
             std::chrono::milliseconds timeout = IRpcActorBase::kDefaultPingTimeout) override;
+  /// A channel to the client with `targetId`, opened on its connection.
+  std::shared_ptr<Channel> CreateChannel(const std::string& targetId) override;
+  std::shared_ptr<Channel> CreateChannel(const std::string& targetId, int32_t id) override;
   void Send(const std::string& targetId, int16_t protocol, std::span<const uint8_t> payload = {}) override;
   Task<void> SendAsync(const std::string& targetId, int16_t protocol,
                        std::span<const uint8_t> payload = {}) override;

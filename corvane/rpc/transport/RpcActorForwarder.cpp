@@ -3,6 +3,7 @@
 #include <utility>
 
 #include <corvane/rpc/actor/RpcActor.h>
+#include <corvane/rpc/channels/Channel.h>
 #include <corvane/sockets/NotConnectedException.h>
 
 namespace Corvane {
@@ -60,6 +61,32 @@ bool RpcActorForwarder::Ping(std::chrono::milliseconds timeout) {
 bool RpcActorForwarder::Ping(const std::string& targetId, std::chrono::milliseconds timeout) {
   auto actor = RpcActor();
   return actor && actor->Ping(targetId, timeout);
+}
+
+bool RpcActorForwarder::ChannelExisted(int32_t id) const {
+  auto actor = RpcActor();
+  return actor && actor->ChannelExisted(id);
+}
+
+std::shared_ptr<Channel> RpcActorForwarder::CreateChannel() {
+  return RequireActor()->CreateChannel();
+}
+
+std::shared_ptr<Channel> RpcActorForwarder::CreateChannel(int32_t id) {
+  return RequireActor()->CreateChannel(id);
+}
+
+std::shared_ptr<Channel> RpcActorForwarder::CreateChannel(const std::string& targetId) {
+  return RequireActor()->CreateChannel(targetId);
+}
+
+std::shared_ptr<Channel> RpcActorForwarder::CreateChannel(const std::string& targetId, int32_t id) {
+  return RequireActor()->CreateChannel(targetId, id);
+}
+
+bool RpcActorForwarder::TrySubscribeChannel(int32_t id, std::shared_ptr<Channel>& channel) {
+  auto actor = RpcActor();
+  return actor && actor->TrySubscribeChannel(id, channel);
 }
 
 void RpcActorForwarder::Send(int16_t protocol, std::span<const uint8_t> payload) {

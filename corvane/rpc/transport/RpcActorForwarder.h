@@ -20,6 +20,7 @@ namespace Corvane {
 /// NotConnectedException, Ping answers false and IsHandshaked false.
 class RpcActorForwarder : public virtual IRpcActor, public virtual ICorvaneRpc, public virtual ICaller {
  public:
+  using IRpcActor::CreateChannel;
   using IRpcActor::Invoke;
   using IRpcActor::InvokeAsync;
   using IRpcActor::Ping;
@@ -36,6 +37,13 @@ class RpcActorForwarder : public virtual IRpcActor, public virtual ICorvaneRpc, 
   std::shared_ptr<const Corvane::SerializationSelector> SerializationSelector() const override;
   bool Ping(std::chrono::milliseconds timeout = kDefaultPingTimeout) override;
   bool Ping(const std::string& targetId, std::chrono::milliseconds timeout = kDefaultPingTimeout) override;
+
+  bool ChannelExisted(int32_t id) const override;
+  std::shared_ptr<Channel> CreateChannel() override;
+  std::shared_ptr<Channel> CreateChannel(int32_t id) override;
+  std::shared_ptr<Channel> CreateChannel(const std::string& targetId) override;
+  std::shared_ptr<Channel> CreateChannel(const std::string& targetId, int32_t id) override;
+  bool TrySubscribeChannel(int32_t id, std::shared_ptr<Channel>& channel) override;
 
   /// User data under a protocol number above 0, as one frame.
   void Send(int16_t protocol, std::span<const uint8_t> payload = {}) override;
