@@ -1,6 +1,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <future>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 #include <corvane/sockets/plugins/TcpPluginBase.h>
 
 #include <corvane/rpc/CorvaneRpcExtensions.h>
+#include <corvane/rpc/channels/Channel.h>
 #include <corvane/rpc/routing/RouteType.h>
 #include <corvane/rpc/tcp/TcpCorvaneRpcBuilders.h>
 
@@ -387,6 +389,66 @@ TEST(TcpCorvaneRpcRouting, APlainServiceRelaysNothing) {
   auto bob = host.Connected();
   EXPECT_FALSE(alice->Ping(*bob->ID(), 2s));
   EXPECT_THROW(alice->Invoke<int32_t>(*bob->ID(), "peer.twice", InvokeOption::WaitInvoke, 1), RpcException);
+}
+
+}  // namespace
+}  // namespace Corvane::Testing
+
+namespace Corvane::Testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::vector<uint8_t> Numbered(int index, size_t size) {
+  std::vector<uint8_t> chunk(size, static_cast<uint8_t>(index));
+  std::memcpy(chunk.data(), &index, sizeof index);
+  return chunk;
+}
+
+/// Writes `count` chunks on `writer`, reads them on the other end (a slow reader that pauses the
+/// writer now and then) and checks that every one arrives, in order.
+void ExpectCarried(const std::shared_ptr<Channel>& writer, IRpcActor& readerEnd) {
+  std::shared_ptr<Channel> reader;
+  for (int attempt = 0; attempt < 200 && !readerEnd.TrySubscribeChannel(writer->ID(), reader); ++attempt)
+    std::this_thread::sleep_for(5ms);
+  ASSERT_TRUE(reader);
+  constexpr int kChunks = 400;
+  constexpr size_t kChunkSize = 16 * 1024;
+  auto writing = std::async(std::launch::async, [&] {
+    for (int i = 0; i < kChunks; ++i) writer->Write(Numbered(i, kChunkSize));
+    writer->Complete("done");
+  });
+  int read = 0;
+  while (reader->MoveNext()) {
+    if (reader->GetCurrent() != Numbered(read, kChunkSize)) break;
+    if (++read % 100 == 0) std::this_thread::sleep_for(50ms);
+  }
+  writing.get();
+  EXPECT_EQ(read, kChunks);
+  EXPECT_EQ(reader->Status(), ChannelStatus::Completed);
+  EXPECT_EQ(reader->LastOperationMes(), "done");
+}
+
+TEST(TcpCorvaneRpcChannels, ChannelsRunDirectlyAndRelayedWithFlowControl) {
+  RpcServiceHost<RelayingService> host;
+  auto alice = host.Connected([](CorvaneConfig& config) { SetDefaultId(config, "alice"); });
+  auto bob = host.Connected([](CorvaneConfig& config) { SetDefaultId(config, "bob"); });
+  std::shared_ptr<TcpCorvaneRpcSocketClient> aliceOnService;
+  ASSERT_TRUE(host.Service->TryGetSocketClient("alice", aliceOnService));
+
+  {
+    SCOPED_TRACE("client to its service connection");
+    ExpectCarried(alice->CreateChannel(), *aliceOnService);
+  }
+  {
+    SCOPED_TRACE("service to a client by its ID");
+    ExpectCarried(host.Service->CreateChannel("alice"), *alice);
+  }
+  {
+    SCOPED_TRACE("client to client through the service");
+    ExpectCarried(alice->CreateChannel("bob"), *bob);
+  }
+  EXPECT_THROW(alice->CreateChannel("carol"), ClientNotFindException);
 }
 
 }  // namespace
