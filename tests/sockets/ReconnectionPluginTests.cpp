@@ -1,4 +1,3 @@
-#include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <atomic>
@@ -26,16 +25,6 @@ using Testing::RecordingLog;
 using Testing::RunningService;
 using Counter = std::shared_ptr<std::atomic<int>>;
 
-/// A loopback TCP port that was free a moment ago, for a service that must come back on it.
-int FreeTcpPort() {
-  Testing::UniqueFd fd(::socket(AF_INET, SOCK_STREAM, 0));
-  sockaddr_storage address;
-  socklen_t length = Testing::LoopbackAddress(false, 0, address);
-  ::bind(fd.Get(), reinterpret_cast<sockaddr*>(&address), length);
-  ::getsockname(fd.Get(), reinterpret_cast<sockaddr*>(&address), &length);
-  return ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port);
-}
-
 /// A client of `host` whose configuration enables plugins and gets `install`ed ones.
 std::unique_ptr<Observed> ClientOf(const RunningService<>& host,
                                    const std::function<void(CorvaneConfig&)>& install) {
@@ -59,7 +48,7 @@ size_t ErrorCount(const RecordingLog& log, const std::string& message) {
 }
 
 TEST(ReconnectionPlugin, BringsTheClientBackAfterItsServiceStoppedAndStartedAgain) {
-  RunningService<> host({}, FreeTcpPort());
+  RunningService<> host({}, Testing::FreePort(SOCK_STREAM));
   auto client = ClientOf(
       host, [](CorvaneConfig& config) { UseReconnection(*config.PluginsManager(), -1, false, 50ms); });
   client->Client->Connect();

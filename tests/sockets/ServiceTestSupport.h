@@ -85,6 +85,17 @@ struct RunningService {
   std::shared_ptr<TService> Service = std::make_shared<TService>();
 };
 
+/// A loopback port of this socket type (SOCK_STREAM, SOCK_DGRAM) that was free a moment ago, for
+/// a component that must come back on it or that cannot say where it is bound.
+inline int FreePort(int type) {
+  UniqueFd fd(::socket(AF_INET, type, 0));
+  sockaddr_storage address;
+  socklen_t length = LoopbackAddress(false, 0, address);
+  ::bind(fd.Get(), reinterpret_cast<sockaddr*>(&address), length);
+  ::getsockname(fd.Get(), reinterpret_cast<sockaddr*>(&address), &length);
+  return ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port);
+}
+
 /// Reads up to `count` bytes, for at most kWait; fewer when the stream ends (`ended` then) or
 /// nothing more comes in time.
 inline std::string ReadWithin(int fd, size_t count, bool* ended = nullptr) {
