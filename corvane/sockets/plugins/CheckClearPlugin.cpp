@@ -94,7 +94,17 @@ void CheckClearPlugin::SweepOnce(TcpServiceBase& service, const Settings& settin
   }
 }
 
+CheckClearPlugin::~CheckClearPlugin() {
+  // The last handle may go on a sweep thread, when a sweep holds the service's last one.
+  EndSweeps();
+}
+
 void CheckClearPlugin::Dispose(bool disposing) {
+  EndSweeps();
+  TcpPluginBase<>::Dispose(disposing);
+}
+
+void CheckClearPlugin::EndSweeps() noexcept {
   std::vector<Sweep> sweeps;
   {
     std::lock_guard lock(m_mutex);
@@ -107,7 +117,6 @@ void CheckClearPlugin::Dispose(bool disposing) {
     if (sweep.Thread.get_id() == std::this_thread::get_id()) sweep.Thread.detach();
   }
   sweeps.clear();
-  TcpPluginBase<>::Dispose(disposing);
 }
 
 }  // namespace Corvane

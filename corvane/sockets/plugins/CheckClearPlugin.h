@@ -44,6 +44,7 @@ class CheckClearPlugin : public TcpPluginBase<>, public SingletonPluginAttribute
   static constexpr const char* kInvalidDurationText = "设置的时间必须为有效值。";
 
   explicit CheckClearPlugin(std::chrono::milliseconds sweepInterval = kDefaultSweepInterval);
+  ~CheckClearPlugin() override;
 
   Corvane::CheckClearType CheckClearType() const { return m_settings->Type.load(); }
   CheckClearPlugin& SetCheckClearType(Corvane::CheckClearType type);
@@ -75,6 +76,8 @@ class CheckClearPlugin : public TcpPluginBase<>, public SingletonPluginAttribute
   static void RunSweeps(const std::stop_token& stop, const std::weak_ptr<TcpServiceBase>& watched,
                         const std::shared_ptr<const Settings>& settings);
   static void SweepOnce(TcpServiceBase& service, const Settings& settings);
+  /// Stops every sweep and waits for those that run on other threads.
+  void EndSweeps() noexcept;
 
   const std::shared_ptr<Settings> m_settings = std::make_shared<Settings>();
   std::mutex m_mutex;  // the fields below
