@@ -69,7 +69,7 @@ TEST_F(RelayFixture, ATargetThatEndsLeavesAndThePeersEndTakesTheOthers) {
 
   Peer.Reset();
   EXPECT_TRUE(B.Events->WaitFor("disconnected 1 远程主机主动断开连接"));
-  EXPECT_TRUE(Nat->GetTargetClients().empty());
+  EXPECT_TRUE(EventuallyTrue([&] { return Nat->GetTargetClients().empty(); }));
 }
 
 TEST_F(RelayFixture, ATargetThatCannotConnectIsNotKept) {
