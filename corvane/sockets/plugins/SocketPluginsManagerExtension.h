@@ -2,7 +2,7 @@
 // Shortcuts that install the ready-made TCP plugins on a plugin manager:
 //
 //   config->UsePlugin();
-//   UseCheckClear(*config->PluginsManager()).SetCheckClearType(CheckClearType::OnlyReceive)
+//   UseCheckClear(*config->PluginsManager())->SetCheckClearType(CheckClearType::OnlyReceive)
 //       .SetDuration(std::chrono::seconds(30));
 //   UseReconnection(*clientConfig->PluginsManager(), -1, true, std::chrono::seconds(2));
 //
