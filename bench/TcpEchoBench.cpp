@@ -115,9 +115,11 @@ void TcpEchoCorvane(benchmark::State& state) {
   UseNoDelay(*clientConfig);
   auto client = std::make_shared<TcpClient>();
   client->Received().Add([&](TcpClient&, ByteBlock*, IRequestInfo*) {
-    std::lock_guard lock(mutex);
-    ++replies;
-    echoed.notify_one();
+    {
+      std::lock_guard lock(mutex);
+      ++replies;
+    }
+    echoed.notify_one();  // after unlocking, so the woken caller does not block on the lock
   });
   client->Setup(clientConfig).Connect();
 
