@@ -19,6 +19,7 @@
 #include <corvane/sockets/plugins/TcpPluginBase.h>
 
 #include <corvane/rpc/CorvaneRpcExtensions.h>
+#include <corvane/rpc/actor/RpcActorExtensions.h>
 #include <corvane/rpc/channels/Channel.h>
 #include <corvane/rpc/routing/RouteType.h>
 #include <corvane/rpc/tcp/TcpCorvaneRpcBuilders.h>
@@ -321,6 +322,26 @@ TEST(TcpCorvaneRpcLifecycle, ASharedRegistryTakesOneClientOfAClassAndDisposeSays
 
 namespace Corvane::Testing {
 namespace {
+
+TEST(TcpCorvaneRpcSends, TheTryFormsTellAFailedSendByFalse) {
+  RpcServiceHost host;
+  auto connected = host.Connected();
+  auto offline = host.NewClient();
+  // Never set up for the protocol, it has no actor and refuses at the call.
+  auto withoutActor = std::make_shared<TcpCorvaneRpcSocketClient>();
+  struct Case {
+    const char* Name;
+    IRpcActorSender& Sender;
+    bool Sent;
+  };
+  const std::vector<uint8_t> payload{1, 2, 3};
+  for (const Case& c : {Case{"connected", *connected, true}, Case{"offline", *offline, false},
+                        Case{"without an actor", *withoutActor, false}}) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(TrySend(c.Sender, 10, payload), c.Sent);
+    EXPECT_EQ(TrySendAsync(c.Sender, 10, payload).Get(), c.Sent);
+  }
+}
 
 TEST(TcpCorvaneRpcBuilders, BuildConnectedEndsAndPassOnTheFailureToConnect) {
   auto serviceConfig = std::make_shared<CorvaneConfig>();
