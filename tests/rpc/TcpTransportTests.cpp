@@ -19,6 +19,7 @@
 #include <corvane/sockets/plugins/TcpPluginBase.h>
 
 #include <corvane/rpc/CorvaneRpcExtensions.h>
+#include <corvane/rpc/actor/RpcActorExtensions.h>
 #include <corvane/rpc/channels/Channel.h>
 #include <corvane/rpc/routing/RouteType.h>
 #include <corvane/rpc/tcp/TcpCorvaneRpcBuilders.h>
@@ -201,6 +202,25 @@ TEST(TcpCorvaneRpcWire, AHandWrittenPeerIsAdmittedAndCallsAMethod) {
                           Bytes{1, 0, 2, 0}, NullStr(), Argument(FastInt32(5)), Bytes{0}}));
 }
 
+// The service reserves the new ID before it asks, and gives it back when no agreement comes.
+TEST(TcpCorvaneRpcWire, ARenameThePeerLeavesUnansweredGivesTheOldIdBack) {
+  RpcServiceHost host;
+  RawPeer peer(host.Port());
+  ASSERT_TRUE(peer.Connected());
+  ASSERT_TRUE(peer.Write(FramedBody(Join({Bytes{0x00, 0x00}, Handshake("corv", "", 1, 0)}))));
+  ASSERT_TRUE(peer.ReadFrame());
+  std::shared_ptr<TcpCorvaneRpcSocketClient> connection;
+  ASSERT_TRUE(host.Service->TryGetSocketClient("1", connection));
+
+  EXPECT_THROW(connection->ResetID("renamed", 300ms), TimeoutException);
+  auto request = peer.ReadFrame();
+  ASSERT_TRUE(request);
+  EXPECT_EQ(Bytes(request->begin(), request->begin() + 2), (Bytes{0xFF, 0xFF}));
+  EXPECT_EQ(connection->ID(), "1");
+  EXPECT_TRUE(host.Service->SocketClientExist("1"));
+  EXPECT_FALSE(host.Service->SocketClientExist("renamed"));
+}
+
 }  // namespace
 }  // namespace Corvane::Testing
 
@@ -216,6 +236,10 @@ struct SwallowDisconnects : TcpPluginBase<ITcpClientBase> {
 /// Answers every connecting step, so that the connection's own set-up after it does not run.
 struct SwallowConnecting : TcpPluginBase<ITcpClientBase> {
   void OnConnecting(ITcpClientBase&, OperationEventArgs& e) override { e.Handled = true; }
+};
+/// Answers every connected step, so that the connection's own handler after it does not run.
+struct SwallowConnected : TcpPluginBase<ITcpClientBase> {
+  void OnConnected(ITcpClientBase&, CorvaneEventArgs& e) override { e.Handled = true; }
 };
 
 TEST(TcpCorvaneRpcIds, AClientGetsTheIdItAsksForUnlessItIsTaken) {
@@ -256,11 +280,12 @@ TEST(TcpCorvaneRpcIds, TheServiceRenamesAClientWithItsConsent) {
   EXPECT_EQ(other->ID(), "2");
 }
 
-TEST(TcpCorvaneRpcLifecycle, EveryDisconnectClosesTheActorWhateverThePluginsDo) {
+TEST(TcpCorvaneRpcLifecycle, AClientIsFramedAndItsActorClosedWhateverThePluginsDo) {
   RpcServiceHost host;
   auto client = host.Connected([](CorvaneConfig& config) {
     config.UsePlugin();
     config.PluginsManager()->Add(std::make_shared<SwallowDisconnects>());
+    config.PluginsManager()->Add(std::make_shared<SwallowConnecting>());
     // Another adapter in the configuration: the connection is framed for CorvaneRpc all the same.
     SetDataHandlingAdapter(config, [] { return std::make_shared<TerminatorPackageAdapter>("\r\n"); });
   });
@@ -280,15 +305,29 @@ TEST(TcpCorvaneRpcLifecycle, EveryDisconnectClosesTheActorWhateverThePluginsDo) 
   EXPECT_EQ(client->Invoke<int32_t>("toolbox.add", InvokeOption::WaitInvoke, 1, 2), 3);
 }
 
+/// A service configuration with a short verify time and a TPlugin.
+template <class TPlugin>
+void ShortVerifyWith(CorvaneConfig& config) {
+  SetVerifyTimeout(config, 300ms);
+  config.UsePlugin();
+  config.PluginsManager()->Add(std::make_shared<TPlugin>());
+}
+
 TEST(TcpCorvaneRpcLifecycle, AConnectionKeptFromItsSetUpIsClosedByTheVerifyTimer) {
-  RpcServiceHost host([](CorvaneConfig& config) {
-    SetVerifyTimeout(config, 300ms);
-    config.UsePlugin();
-    config.PluginsManager()->Add(std::make_shared<SwallowConnecting>());
-  });
+  RpcServiceHost host(&ShortVerifyWith<SwallowConnecting>);
   auto client = host.NewClient();
   EXPECT_THROW(client->Connect(250ms), TimeoutException);
   EXPECT_FALSE(client->IsHandshaked());
+}
+
+TEST(TcpCorvaneRpcLifecycle, AnAcceptedConnectionGetsItsIdAndVerifyTimerWhateverThePluginsAnswer) {
+  RpcServiceHost host(&ShortVerifyWith<SwallowConnected>);
+  auto client = host.Connected();
+  EXPECT_EQ(client->ID(), "1");
+  EXPECT_EQ(host.Service->Invoke<int32_t>("1", "peer.twice", InvokeOption::WaitInvoke, 4), 8);
+  RawPeer silent(host.Port());
+  ASSERT_TRUE(silent.Connected());
+  EXPECT_TRUE(silent.ClosedWithin(5s));
 }
 
 TEST(TcpCorvaneRpcLifecycle, ASharedRegistryTakesOneClientOfAClassAndDisposeSaysSo) {
@@ -321,6 +360,26 @@ TEST(TcpCorvaneRpcLifecycle, ASharedRegistryTakesOneClientOfAClassAndDisposeSays
 
 namespace Corvane::Testing {
 namespace {
+
+TEST(TcpCorvaneRpcSends, TheTryFormsTellAFailedSendByFalse) {
+  RpcServiceHost host;
+  auto connected = host.Connected();
+  auto offline = host.NewClient();
+  // Never set up for the protocol, it has no actor and refuses at the call.
+  auto withoutActor = std::make_shared<TcpCorvaneRpcSocketClient>();
+  struct Case {
+    const char* Name;
+    IRpcActorSender& Sender;
+    bool Sent;
+  };
+  const std::vector<uint8_t> payload{1, 2, 3};
+  for (const Case& c : {Case{"connected", *connected, true}, Case{"offline", *offline, false},
+                        Case{"without an actor", *withoutActor, false}}) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(TrySend(c.Sender, 10, payload), c.Sent);
+    EXPECT_EQ(TrySendAsync(c.Sender, 10, payload).Get(), c.Sent);
+  }
+}
 
 TEST(TcpCorvaneRpcBuilders, BuildConnectedEndsAndPassOnTheFailureToConnect) {
   auto serviceConfig = std::make_shared<CorvaneConfig>();
