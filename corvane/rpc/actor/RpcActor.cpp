@@ -215,6 +215,14 @@ Task<RpcCallResult> RpcActor::InvokeBoxedAsync(RpcCall call) {
   return RunOnPool([self = shared_from_this(), call = std::move(call)] { return self->InvokeBoxed(call); });
 }
 
+void RpcActor::RestrictEngineProtocols(std::vector<int16_t> allowed) {
+  m_dispatcher.RestrictEngineProtocols(std::move(allowed));
+}
+
+bool RpcActor::HasCallsInProgress() const {
+  return m_waits.HasWaiting() || m_executor.HasRunningCalls();
+}
+
 // ---- end ----
 
 void RpcActor::Dispose(bool disposing) {
