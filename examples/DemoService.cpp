@@ -1,10 +1,11 @@
-// A service to try the clients against: CorvaneRpc over TCP on 127.0.0.1, offering a Calculator
-// and relaying calls between its clients.
+// A service to try the clients against: CorvaneRpc over TCP on 127.0.0.1, offering a Calculator,
+// relaying calls between its clients and keeping a remote cache for them; and the same Calculator
+// over UDP on the same port number, open to anyone who can send it a datagram.
 //
 //   CORVANE_TOKEN=secret demo-service --port 9100 --root /srv/files
 //
 // The handshake token comes from CORVANE_TOKEN; without one the service does not start. It prints
-// "ready" once it listens and ends with status 0 on SIGTERM or SIGINT.
+// "ready" once it listens on both and ends with status 0 on SIGTERM or SIGINT.
 
 #include <csignal>
 #include <cstdio>
@@ -17,11 +18,13 @@
 
 #include <corvane/core/TypeBuilder.h>
 #include <corvane/rpc/attributes/CorvaneRpcAttribute.h>
+#include <corvane/rpc/cache/RemoteCachePlugin.h>
 #include <corvane/rpc/config/CorvaneRpcConfigExtensions.h>
 #include <corvane/rpc/config/RpcConfigExtensions.h>
 #include <corvane/rpc/registry/RpcStoreExtensions.h>
 #include <corvane/rpc/servers/RpcServer.h>
 #include <corvane/rpc/tcp/TcpCorvaneRpcBuilders.h>
+#include <corvane/rpc/udp/UdpCorvaneRpcBuilders.h>
 #include <corvane/sockets/config/CorvaneConfigExtension.h>
 
 using namespace Corvane;
@@ -96,6 +99,8 @@ int main(int argc, char** argv) {
   SetVerifyToken(*config, token);
   SetRootPath(*config, options->Root);
   ConfigureRpcStore(*config, [](RpcStore& store) { RegisterServer<Calculator>(store); });
+  config->UsePlugin();
+  UseRemoteCache(*config->PluginsManager());
 
   // Signals are taken by a waiting thread rather than a handler, so stopping runs as plain code.
   sigset_t stopSignals;
@@ -105,10 +110,17 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   std::shared_ptr<RelayingService> service;
+  std::shared_ptr<UdpCorvaneRpc> datagrams;
   try {
     service = BuildWithTcpCorvaneRpcService<RelayingService>(config);
+    // The UDP side takes the port number the TCP listener got, and shares its registry.
+    auto udpConfig = std::make_shared<CorvaneConfig>();
+    SetBindIPHost(*udpConfig, IPHost("127.0.0.1", service->Monitors().front().EndPoint().Port));
+    ConfigureRpcStore(*udpConfig, {}, config->GetValue(RpcConfigExtensions::RpcStoreProperty()));
+    datagrams = BuildWithUdpCorvaneRpc(udpConfig);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "demo-service: cannot listen: %s\n", error.what());
+    if (service) service->Dispose();
     return EXIT_FAILURE;
   }
   std::fprintf(stderr, "demo-service: listening on %s\n",
@@ -118,6 +130,7 @@ int main(int argc, char** argv) {
 
   int signal = 0;
   sigwait(&stopSignals, &signal);
+  datagrams->Dispose();
   service->Dispose();
   return EXIT_SUCCESS;
 }

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Starts demo-service on a loopback port of the system's choice, calls its Calculator with the
-# example client, and stops it with SIGTERM, which must end it with status 0. A service without a
+# example client over TCP and over UDP on the same port number, stores and reads a value in its
+# remote cache, and stops it with SIGTERM, which must end it with status 0. A service without a
 # token must refuse to start.
 set -euo pipefail
-service=$1 client=$2
+service=$1 client=$2 udpClient=$3 cacheClient=$4
 if CORVANE_TOKEN= "$service" --port 0 2>/dev/null; then echo "started without a token"; exit 1; fi
 
 log=$(mktemp) errors=$(mktemp)
@@ -20,6 +21,15 @@ grep -qx '2 + 3 = 5' <<< "$output"
 grep -qx 'echo: 你好' <<< "$output"
 grep -qx 'failed: 函数执行异常，详细信息：函数内部发生异常，信息：on purpose' <<< "$output"
 if CORVANE_TOKEN=wrong "$client" "127.0.0.1:$port" 2>/dev/null; then echo "a wrong token was admitted"; exit 1; fi
+
+output=$("$udpClient" "127.0.0.1:$port")
+echo "$output"
+grep -qx 'udp: 2 + 3 = 5' <<< "$output"
+
+output=$(CORVANE_TOKEN=example-token "$cacheClient" "127.0.0.1:$port")
+echo "$output"
+grep -qx 'cache: 你好' <<< "$output"
+grep -qx 'cache after remove: gone' <<< "$output"
 
 kill -TERM "$pid"
 wait "$pid"

@@ -67,6 +67,13 @@ class InvalidCastException : public CorvaneException {
   using CorvaneException::CorvaneException;
 };
 
+/// An operation this object does not offer.
+class NotImplementedException : public CorvaneException {
+ public:
+  explicit NotImplementedException(const std::string& message = "未实现该方法或操作。")
+      : CorvaneException(message) {}
+};
+
 /// Text or bytes that do not have the expected form.
 class FormatException : public CorvaneException {
  public:

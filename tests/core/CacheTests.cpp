@@ -112,12 +112,17 @@ TEST(MemoryCache, SweepRemovesExpiredEntriesButNeverOnesWithoutDuration) {
   cache.SetCache(forever);
   cache.SetCache(Stored("old", 2, 61s));
   cache.SetCache(Stored("young", 3));
+  // A lifetime too long for the clock's own unit.
+  auto lasting = Stored("lasting", 4);
+  lasting->SetDuration(TimeSpan::max());
+  cache.SetCache(lasting);
   ASSERT_TRUE(Eventually([&] { return !removals.Keys().empty(); }));
   std::this_thread::sleep_for(50ms);  // a few more sweeps
   EXPECT_EQ(removals.Keys(), std::vector<std::string>{"old"});
   EXPECT_EQ(cache.GetCache("forever"), forever);
   EXPECT_NE(cache.GetCache("young"), nullptr);
-  EXPECT_EQ(cache.Entries().size(), 2u);
+  EXPECT_EQ(cache.GetCache("lasting"), lasting);
+  EXPECT_EQ(cache.Entries().size(), 3u);
 }
 
 TEST(MemoryCache, AddKeepsWhatIsThereAndSetReplacesItQuietly) {

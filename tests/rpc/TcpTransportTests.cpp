@@ -153,22 +153,12 @@ namespace {
 using namespace Wire;
 using namespace std::chrono_literals;
 
-Bytes FramedBody(const Bytes& body) {
-  return Join({I32(static_cast<int32_t>(body.size())), body});
-}
 Bytes FastInt32(int32_t value) {
   return Join({Bytes{1}, I32(4), I32(value)});
 }
 /// One argument or result of an invoke record: present, its length, its FastBinary bytes.
 Bytes Argument(const Bytes& value) {
   return Join({Bytes{1}, I32(static_cast<int32_t>(value.size())), value});
-}
-Bytes Handshake(std::string_view token, std::string_view id, int64_t sign, uint8_t status) {
-  const Bytes object =
-      FastObject({FastMember("Token", Raw(token)), FastMember("Handle", {0}), FastMember("Metadata", {}),
-                  FastMember("ID", Raw(id)), FastMember("Message", {}), FastMember("Sign", I64(sign)),
-                  FastMember("Status", {status})});
-  return Join({I32(static_cast<int32_t>(object.size())), object});
 }
 
 // Every byte below is spelled out by hand, so a mistake shared by the writer and the reader of

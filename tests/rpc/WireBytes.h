@@ -61,4 +61,17 @@ inline Bytes FastObject(std::initializer_list<Bytes> members) {
   return Join({Bytes{1}, FastValue(Join(members))});
 }
 
+/// A frame of CorvaneRpc over TCP: int32 length, body.
+inline Bytes FramedBody(const Bytes& body) {
+  return Join({I32(static_cast<int32_t>(body.size())), body});
+}
+/// The payload of a handshake request (status 0) or reply.
+inline Bytes Handshake(std::string_view token, std::string_view id, int64_t sign, uint8_t status) {
+  const Bytes object =
+      FastObject({FastMember("Token", Raw(token)), FastMember("Handle", {0}), FastMember("Metadata", {}),
+                  FastMember("ID", Raw(id)), FastMember("Message", {}), FastMember("Sign", I64(sign)),
+                  FastMember("Status", {status})});
+  return Join({I32(static_cast<int32_t>(object.size())), object});
+}
+
 }  // namespace Corvane::Wire

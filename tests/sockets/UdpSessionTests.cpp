@@ -21,6 +21,7 @@
 #include <corvane/sockets/udp/UdpEndPoints.h>
 
 #include "AdapterTestSupport.h"
+#include "support/FreePorts.h"
 
 namespace Corvane {
 namespace {
@@ -35,17 +36,8 @@ struct Family {
 };
 const Family kFamilies[] = {{"IPv4", "127.0.0.1", AF_INET}, {"IPv6", "::1", AF_INET6}};
 
-/// A port that was free a moment ago.
 int32_t FreePort(int domain) {
-  int fd = ::socket(domain, SOCK_DGRAM, 0);
-  sockaddr_storage address{};
-  address.ss_family = static_cast<sa_family_t>(domain);
-  socklen_t length = domain == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), length);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return domain == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&address)->sin6_port)
-                            : ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port);
+  return Testing::FreeUdpPort(domain);
 }
 
 size_t OpenDescriptors() {

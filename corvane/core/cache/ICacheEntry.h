@@ -24,7 +24,9 @@ class ICacheEntry<void, void> {
   /// True when the entry has a lifetime and more of it than Duration has passed at `now`.
   bool IsExpired(std::chrono::system_clock::time_point now) const {
     const TimeSpan duration = Duration();
-    return duration != TimeSpan::zero() && now - UpdateTime() > duration;
+    // Compared in ticks: any Duration fits them, while a long one overflows the clock's unit.
+    return duration != TimeSpan::zero() &&
+           std::chrono::duration_cast<TimeSpan>(now - UpdateTime()) > duration;
   }
 };
 

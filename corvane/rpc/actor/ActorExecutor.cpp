@@ -88,8 +88,16 @@ void ActorExecutor::OnRequest(const MessageBody& message) {
     // A sign the peer uses twice runs without a table entry: the first call keeps its own.
     m_contexts.Add(call.Key, call.Context);
   }
-  WorkerPool::Default().Post(
-      [self = m_actor.shared_from_this(), this, call = std::move(call)]() mutable { Run(call); });
+  m_running.fetch_add(1, std::memory_order_acq_rel);
+  try {
+    WorkerPool::Default().Post([self = m_actor.shared_from_this(), this, call = std::move(call)]() mutable {
+      Run(call);
+      m_running.fetch_sub(1, std::memory_order_acq_rel);
+    });
+  } catch (...) {
+    m_running.fetch_sub(1, std::memory_order_acq_rel);
+    throw;
+  }
 }
 
 void ActorExecutor::OnCancel(const MessageBody& message) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -36,6 +37,8 @@ class ActorExecutor {
   void Register(RpcDispatcher& dispatcher);
   /// Stops the token of every running call and forgets them.
   void CancelAll() { m_contexts.CancelAll(); }
+  /// True while a received call is queued or running (its reply not yet sent).
+  bool HasRunningCalls() const { return m_running.load(std::memory_order_acquire) > 0; }
 
  private:
   struct Call {
@@ -57,6 +60,7 @@ class ActorExecutor {
 
   RpcActor& m_actor;
   CallContextTable m_contexts;
+  std::atomic<int32_t> m_running{0};
 };
 
 }  // namespace Corvane

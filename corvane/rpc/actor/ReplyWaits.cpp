@@ -68,6 +68,11 @@ void ReplyWaits::WaitReleased(const Hold& hold) {
   hold.WaitReleased(kLongestHold);
 }
 
+bool ReplyWaits::HasWaiting() const {
+  std::lock_guard lock(m_mutex);
+  return !m_entries.empty();
+}
+
 void ReplyWaits::Forget(int64_t sign) {
   std::lock_guard lock(m_mutex);
   m_entries.erase(sign);

@@ -89,6 +89,8 @@ class ReplyWaits {
   /// Waits until the requester releases `hold`, at most kLongestHold.
   static void WaitReleased(const Hold& hold);
 
+  /// True while some request of this connection waits for its reply.
+  bool HasWaiting() const;
   /// Wakes every waiting request with Canceled.
   void CancelAll() { m_pool.CancelAll(); }
   /// Wakes every waiting request with Disposed; later requests end at once, Disposed.
@@ -105,7 +107,7 @@ class ReplyWaits {
   void Forget(int64_t sign);
 
   WaitHandlePool m_pool;
-  std::mutex m_mutex;  // guards m_entries
+  mutable std::mutex m_mutex;  // guards m_entries
   std::unordered_map<int64_t, Entry> m_entries;
 };
 

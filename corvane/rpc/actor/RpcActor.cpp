@@ -260,6 +260,14 @@ bool RpcActor::TrySubscribeChannel(int32_t id, std::shared_ptr<Channel>& channel
   return channel != nullptr;
 }
 
+void RpcActor::RestrictEngineProtocols(std::vector<int16_t> allowed) {
+  m_dispatcher.RestrictEngineProtocols(std::move(allowed));
+}
+
+bool RpcActor::HasCallsInProgress() const {
+  return m_waits.HasWaiting() || m_executor.HasRunningCalls();
+}
+
 // ---- end ----
 
 void RpcActor::Dispose(bool disposing) {

@@ -9,6 +9,7 @@
 #include <span>
 #include <stop_token>
 #include <string>
+#include <vector>
 
 #include <corvane/buffers/packages/Metadata.h>
 #include <corvane/core/DisposableObject.h>
@@ -152,6 +153,16 @@ class RpcActor : public DisposableObject,
   std::shared_ptr<Channel> CreateChannel(const std::string& targetId) override;
   std::shared_ptr<Channel> CreateChannel(const std::string& targetId, int32_t id) override;
   bool TrySubscribeChannel(int32_t id, std::shared_ptr<Channel>& channel) override;
+
+  /// Limits what this actor dispatches of the engine's own numbers to `allowed` (see
+  /// RpcDispatcher::RestrictEngineProtocols). Call it before the first message.
+  void RestrictEngineProtocols(std::vector<int16_t> allowed);
+  /// The waits of this connection's requests. A protocol served outside the engine (the remote
+  /// cache) registers its requests here, so that they take the connection's signs and its closes
+  /// wake them.
+  ReplyWaits& Waits() { return m_waits; }
+  /// True while a request waits for its reply or a call of the peer is queued or running.
+  bool HasCallsInProgress() const;
 
   void Dispose() override { DisposableObject::Dispose(); }
   bool IsDisposing() const { return m_disposing.load(std::memory_order_acquire); }

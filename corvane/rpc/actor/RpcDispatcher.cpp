@@ -75,6 +75,7 @@ void RpcDispatcher::Dispatch(std::span<const uint8_t> body) {
   // Until a client is admitted, a service hears nothing from it but its handshake.
   if (m_actor.IsService() && !m_actor.IsHandshaked() && message->Protocol() != U::P_0_Handshake_Request)
     return;
+  if (!Admits(message->Protocol())) return;
   try {
     Run(*message);
   } catch (...) {
@@ -100,6 +101,12 @@ void RpcDispatcher::Run(const MessageBody& message) {
     return;
   }
   handler.Local(message);
+}
+
+bool RpcDispatcher::Admits(int16_t protocol) const {
+  if (!m_allowedEngineProtocols || !IsEngineProtocol(protocol)) return true;
+  const auto& allowed = *m_allowedEngineProtocols;
+  return std::find(allowed.begin(), allowed.end(), protocol) != allowed.end();
 }
 
 bool RpcDispatcher::AsksRoute(const MessageBody& message) {

@@ -14,9 +14,9 @@
 #include <memory>
 
 #include <corvane/core/config/CorvaneConfig.h>
-#include <corvane/core/container/ContainerExtension.h>
 #include <corvane/rpc/tcp/TcpCorvaneRpcClient.h>
 #include <corvane/rpc/tcp/TcpCorvaneRpcService.h>
+#include <corvane/rpc/transport/NewComponent.h>
 
 namespace Corvane {
 
@@ -24,15 +24,6 @@ namespace detail {
 
 /// How long a built client's connect and handshake may take; exactly this value connects blocking.
 inline constexpr std::chrono::milliseconds kBuildConnectTimeout{5000};
-
-template <class T>
-std::shared_ptr<T> NewComponent(const CorvaneConfig& config) {
-  auto container = config.Container();
-  if (container && IsRegistered<T>(*container)) {
-    if (auto registered = Resolve<T>(*container)) return registered;
-  }
-  return std::make_shared<T>();
-}
 
 }  // namespace detail
 
@@ -49,11 +40,7 @@ std::shared_ptr<TClient> BuildWithTcpCorvaneRpcClient(const std::shared_ptr<Corv
 /// A TService (a CorvaneRpc TCP service) set up with `config` and started.
 template <class TService = TcpCorvaneRpcService>
 std::shared_ptr<TService> BuildWithTcpCorvaneRpcService(const std::shared_ptr<CorvaneConfig>& config) {
-  if (!config) throw ArgumentNullException("config");
-  auto service = detail::NewComponent<TService>(*config);
-  service->Setup(config);
-  service->Start();
-  return service;
+  return detail::NewStartedComponent<TService>(config);
 }
 
 }  // namespace Corvane
