@@ -1,6 +1,7 @@
 #include <corvane/sockets/tcp/TcpConnectionBase.h>
 
 #include <corvane/buffers/ByteBlock.h>
+#include <corvane/core/BlockingScope.h>
 #include <corvane/core/Exceptions.h>
 #include <corvane/core/WorkerPool.h>
 #include <corvane/core/logging/LoggerExtensions.h>
@@ -420,7 +421,13 @@ void TcpConnectionBase::RunDisconnected(DisconnectEventArgs& e) {
 }
 
 void TcpConnectionBase::BreakOut(detail::TcpConnection& connection, const std::string& message, bool manual) {
-  std::lock_guard lock(SyncRoot());
+  std::unique_lock lock(SyncRoot(), std::try_to_lock);
+  if (!lock) {
+    // A Connect may hold the lock through its handshake; meanwhile the loop serves its other
+    // connections with another thread.
+    BlockingScope blocking;
+    lock.lock();
+  }
   std::shared_ptr<Corvane::DataHandlingAdapter> adapter;
   std::shared_ptr<DelaySender> delaySender;
   std::shared_ptr<Stream> stream;
