@@ -54,7 +54,8 @@ std::vector<std::shared_ptr<ITcpClient>> NATSocketClient::GetTargetClients() con
 void NATSocketClient::SendToTargetClient(std::span<const uint8_t> buffer) {
   for (const auto& target : m_targetClients.ToArray()) {
     try {
-      target->Send(buffer);
+      ISender& sender = *target;  // the sender's overload set, which the client's interfaces split
+      sender.Send(buffer);
     } catch (...) {
       // One target that cannot take the data must not keep it from the others.
     }
