@@ -12,6 +12,9 @@
 #include <corvane/rpc/messages/WaitPingPackage.h>
 #include <corvane/rpc/messages/WaitSetID.h>
 #include <corvane/rpc/messages/WaitVerify.h>
+#include <corvane/rpc/transfer/WaitFileInfoPackage.h>
+#include <corvane/rpc/transfer/WaitSmallFilePackage.h>
+#include <corvane/rpc/transfer/WaitTransferPackage.h>
 
 #include <cstdint>
 #include <optional>
@@ -91,6 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReadAs<WaitSetID>(payload);
   ReadAs<WaitPingPackage>(payload);
   ReadAs<CanceledPackage>(payload);
+  ReadAs<WaitFileInfoPackage>(payload);
+  ReadAs<WaitTransferPackage>(payload);
+  ReadAs<WaitSmallFilePackage>(payload);
+  ReadAs<WaitPushFileAckPackage>(payload);
   if (auto request = ReadAs<CorvaneRpcPackage>(payload)) {
     ReadHeaderFirst(payload, *request);
     ReadArguments(*request);
