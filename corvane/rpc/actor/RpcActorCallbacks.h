@@ -15,7 +15,7 @@ class MessageBody;
 class MethodInstance;
 class PackageRouterEventArgs;
 class RpcActor;
-struct VerifyOptionEventArgs;
+class VerifyOptionEventArgs;
 struct WaitSetID;
 
 /// What an RpcActor needs from its surroundings. Each is optional: an unset callback means that

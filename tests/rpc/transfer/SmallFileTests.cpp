@@ -38,28 +38,32 @@ struct Ended {
   std::optional<std::string> Path;
 };
 
-/// A connection whose service end keeps its files in Root and lets Decide rule on every request.
-class SmallFileTest : public ::testing::Test {
- protected:
-  SmallFileTest() {
-    fs::create_directories(Root);
-    for (ActorEnd* end : {&Pair.Service, &Pair.Client})
-      end->Actor->SetFileController(std::make_shared<FileResourceController>());
-    Pair.Service.Actor->SetRootPath(Root.string());
-    ActorPair::Update(Pair.Service, [this](RpcActorCallbacks& callbacks) {
-      callbacks.OnFileTransfering = [this](RpcActor&, FileOperationEventArgs& e) { Decide(e); };
-      callbacks.OnFileTransfered = [this](RpcActor&, FileTransferStatusEventArgs& e) {
-        std::lock_guard lock(m_mutex);
-        m_ended.push_back(
-            {e.TransferType(), e.Result(), IsPull(e.TransferType()) ? e.ResourcePath() : e.SavePath()});
-        m_changed.notify_all();
-      };
-    });
-    Pair.Handshake();
-  }
+/// What the service end's handlers share with the test. The handlers hold it, since the last
+/// "OnFileTransfered" may still run on the pool when the test ends.
+class ServiceSide {
+ public:
+  using Decision = std::function<void(FileOperationEventArgs&)>;
 
-  /// The service end's next "OnFileTransfered".
-  Ended NextEnded() {
+  void SetDecide(Decision decide) {
+    std::lock_guard lock(m_mutex);
+    m_decide = std::move(decide);
+  }
+  void Decide(FileOperationEventArgs& e) {
+    Decision decide;
+    {
+      std::lock_guard lock(m_mutex);
+      decide = m_decide;
+    }
+    decide(e);
+  }
+  void Record(const FileTransferStatusEventArgs& e) {
+    std::lock_guard lock(m_mutex);
+    m_ended.push_back(
+        {e.TransferType(), e.Result(), IsPull(e.TransferType()) ? e.ResourcePath() : e.SavePath()});
+    m_changed.notify_all();
+  }
+  /// The next "OnFileTransfered".
+  Ended Next() {
     std::unique_lock lock(m_mutex);
     if (!m_changed.wait_for(lock, 5s, [this] { return m_taken < m_ended.size(); })) {
       ADD_FAILURE() << "no OnFileTransfered";
@@ -67,20 +71,39 @@ class SmallFileTest : public ::testing::Test {
     }
     return m_ended[m_taken++];
   }
-  RpcActor& Client() { return *Pair.Client.Actor; }
-
-  TempFolder Folder;
-  fs::path Root = Folder / "root";
-  std::function<void(FileOperationEventArgs&)> Decide = [](FileOperationEventArgs& e) {
-    e.IsPermitOperation = true;
-  };
-  ActorPair Pair;
 
  private:
   std::mutex m_mutex;
   std::condition_variable m_changed;
+  Decision m_decide = [](FileOperationEventArgs& e) { e.IsPermitOperation = true; };
   std::vector<Ended> m_ended;
   size_t m_taken = 0;
+};
+
+/// A connection whose service end keeps its files in Root and lets the test rule on every
+/// request.
+class SmallFileTest : public ::testing::Test {
+ protected:
+  SmallFileTest() {
+    fs::create_directories(Root);
+    for (ActorEnd* end : {&Pair.Service, &Pair.Client})
+      end->Actor->SetFileController(std::make_shared<FileResourceController>());
+    Pair.Service.Actor->SetRootPath(Root.string());
+    ActorPair::Update(Pair.Service, [side = Side](RpcActorCallbacks& callbacks) {
+      callbacks.OnFileTransfering = [side](RpcActor&, FileOperationEventArgs& e) { side->Decide(e); };
+      callbacks.OnFileTransfered = [side](RpcActor&, FileTransferStatusEventArgs& e) { side->Record(e); };
+    });
+    Pair.Handshake();
+  }
+
+  Ended NextEnded() { return Side->Next(); }
+  void Decide(ServiceSide::Decision decide) { Side->SetDecide(std::move(decide)); }
+  RpcActor& Client() { return *Pair.Client.Actor; }
+
+  TempFolder Folder;
+  fs::path Root = Folder / "root";
+  std::shared_ptr<ServiceSide> Side = std::make_shared<ServiceSide>();
+  ActorPair Pair;
 };
 
 TEST_F(SmallFileTest, APullBringsTheWholeFileAndAPushReplacesTheOldFileWhole) {
@@ -88,10 +111,10 @@ TEST_F(SmallFileTest, APullBringsTheWholeFileAndAPushReplacesTheOldFileWhole) {
   for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7);
   WriteText(Root / "clip.bin", content);
   std::optional<Metadata> seen;
-  Decide = [&](FileOperationEventArgs& e) {
+  Decide([&](FileOperationEventArgs& e) {
     seen = e.Metadata();
     e.IsPermitOperation = true;
-  };
+  });
 
   PullSmallFileResult pulled = Client().PullSmallFile("clip.bin", Metadata().Add("k", "v"));
   ASSERT_EQ(pulled.ResultCode(), ResultCode::Success) << pulled.Message().value_or("");
@@ -132,11 +155,11 @@ TEST_F(SmallFileTest, ARefusalOrAPeerPathOutsideTheRootTouchesNoFile) {
   }
   EXPECT_EQ(ReadText(Folder / "secret.txt"), "secret");
 
-  Decide = [](FileOperationEventArgs& e) { e.Message = "不收"; };
+  Decide([](FileOperationEventArgs& e) { e.Message = "不收"; });
   EXPECT_EQ(Client().PushSmallFile("fresh.txt", Folder / "local.txt").Message(), Refused("不收"));
   EXPECT_EQ(Client().PullSmallFile("link-out").Message(), Refused("不收"));
   EXPECT_FALSE(fs::exists(Root / "fresh.txt"));
-  Decide = [](FileOperationEventArgs&) { throw std::runtime_error("handler broke"); };
+  Decide([](FileOperationEventArgs&) { throw std::runtime_error("handler broke"); });
   Result broken = Client().PushSmallFile("fresh.txt", Folder / "local.txt");
   EXPECT_EQ(broken.ResultCode(), ResultCode::Exception);
   EXPECT_EQ(broken.Message(), "handler broke");
@@ -144,10 +167,10 @@ TEST_F(SmallFileTest, ARefusalOrAPeerPathOutsideTheRootTouchesNoFile) {
   EXPECT_FALSE(fs::exists(Root / "fresh.txt"));
 
   // A path the local handler chose is its own affair.
-  Decide = [&](FileOperationEventArgs& e) {
-    e.SetSavePath((Folder / "chosen.txt").string());
+  Decide([chosen = (Folder / "chosen.txt").string()](FileOperationEventArgs& e) {
+    e.SetSavePath(chosen);
     e.IsPermitOperation = true;
-  };
+  });
   EXPECT_EQ(Client().PushSmallFile("../anything", Folder / "local.txt").ResultCode(), ResultCode::Success);
   EXPECT_EQ(ReadText(Folder / "chosen.txt"), "payload");
 }

@@ -67,13 +67,15 @@ class FileService : public TcpCorvaneRpcService {
 };
 
 /// A client whose plugin permits every file request inside its root, and counts what it served.
-struct FileClient {
+class FileClient {
+ public:
   FileClient(const RpcServiceHost<FileService>& host, const fs::path& root, const std::string& id) {
     fs::create_directories(root);
     Plugin->SetFileTransfering(
         [](TcpCorvaneRpcClient&, FileOperationEventArgs& e) { e.IsPermitOperation = true; });
-    Plugin->SetFileTransfered([this](TcpCorvaneRpcClient&, FileTransferStatusEventArgs& e) {
-      if (IsSuccess(e.Result())) ++Served;
+    // The plugin may outlive this object by a late event, so it holds the count itself.
+    Plugin->SetFileTransfered([served = m_served](TcpCorvaneRpcClient&, FileTransferStatusEventArgs& e) {
+      if (IsSuccess(e.Result())) ++*served;
     });
     Client = host.Connected([&](CorvaneConfig& config) {
       SetDefaultId(SetRootPath(config, root.string()), id);
@@ -82,10 +84,14 @@ struct FileClient {
     });
   }
 
+  int Served() const { return m_served->load(); }
+
   std::shared_ptr<CorvaneRpcActionPlugin<TcpCorvaneRpcClient>> Plugin =
       std::make_shared<CorvaneRpcActionPlugin<TcpCorvaneRpcClient>>();
-  std::atomic<int> Served{0};
   std::shared_ptr<TcpCorvaneRpcClient> Client;
+
+ private:
+  std::shared_ptr<std::atomic<int>> m_served = std::make_shared<std::atomic<int>>(0);
 };
 
 class TcpSmallFileTest : public ::testing::Test {
@@ -119,7 +125,7 @@ TEST_F(TcpSmallFileTest, AClientAndTheServiceExchangeWholeFilesOverLoopback) {
             ResultCode::Success);
   EXPECT_EQ(ReadText(Folder / "one" / "down.txt"), "from a client");
   EXPECT_EQ(Host.Service->PullSmallFileAsync("one", "down.txt").Get().Value(), Bytes("from a client"));
-  EXPECT_TRUE(WaitUntil([&] { return one.Served == 2; }));
+  EXPECT_TRUE(WaitUntil([&] { return one.Served() == 2; }));
   const std::string missing = "没有找到ID为9的客户端。";
   EXPECT_EQ(Host.Service->PushSmallFile("9", "x.txt", Folder / "local.txt").Message(), missing);
   EXPECT_EQ(Host.Service->PushSmallFileAsync("9", "x.txt", Folder / "local.txt").Get().Message(), missing);
@@ -140,7 +146,7 @@ TEST_F(TcpSmallFileTest, ClientsExchangeFilesThroughAServiceThatChecksPullsAndPu
   ASSERT_EQ(pushed.ResultCode(), ResultCode::Success) << pushed.Message().value_or("");
   EXPECT_EQ(ReadText(Folder / "bob" / "from-alice.txt"), "alice's file");
   EXPECT_EQ(Host.Service->RouteTypes(), (std::vector<std::string>{"pullfile", "pushfile"}));
-  EXPECT_TRUE(WaitUntil([&] { return bob.Served == 2; }));
+  EXPECT_TRUE(WaitUntil([&] { return bob.Served() == 2; }));
   EXPECT_EQ(Controller->Writes.load(), 0) << "relayed files never touch the service's disk";
 
   // A blank target is the service itself.
