@@ -1,6 +1,7 @@
 // A service to try the clients against: CorvaneRpc over TCP on 127.0.0.1, offering a Calculator,
-// relaying calls between its clients and keeping a remote cache for them; and the same Calculator
-// over UDP on the same port number, open to anyone who can send it a datagram.
+// relaying calls between its clients, keeping a remote cache for them, and taking and serving
+// every file a client asks for inside the --root folder; and the same Calculator over UDP on the
+// same port number, open to anyone who can send it a datagram.
 //
 //   CORVANE_TOKEN=secret demo-service --port 9100 --root /srv/files
 //
@@ -49,10 +50,14 @@ struct Calculator : RpcServer {
   }
 };
 
-/// Lets every client reach every other one.
+/// Lets every client reach every other one, and permits every file transfer (a client's paths
+/// stay inside the root).
 class RelayingService : public TcpCorvaneRpcServiceOf<TcpCorvaneRpcSocketClient> {
  protected:
   void OnRouting(TcpCorvaneRpcSocketClient& /*client*/, PackageRouterEventArgs& e) override {
+    e.IsPermitOperation = true;
+  }
+  void OnFileTransfering(TcpCorvaneRpcSocketClient& /*client*/, FileOperationEventArgs& e) override {
     e.IsPermitOperation = true;
   }
 };

@@ -17,6 +17,9 @@
 #include <corvane/rpc/messages/WaitPingPackage.h>
 #include <corvane/rpc/messages/WaitSetID.h>
 #include <corvane/rpc/messages/WaitVerify.h>
+#include <corvane/rpc/transfer/WaitFileInfoPackage.h>
+#include <corvane/rpc/transfer/WaitSmallFilePackage.h>
+#include <corvane/rpc/transfer/WaitTransferPackage.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -225,6 +228,38 @@ std::vector<std::pair<std::string, Bytes>> RpcMessages() {
     messages.emplace_back(type == ChannelDataType::QueuePause ? "channel-pause" : "channel-complete",
                           Message(U::P_101_ChannelPackage, order));
   }
+
+  WaitSmallFilePackage smallPush;
+  smallPush.SetSign(8);
+  smallPush.SetPath("in/note.txt");
+  smallPush.SetMetadata(Metadata().Add("k", "v"));
+  RemoteFileInfo file;
+  file.LastWriteTime = {638400000000001234, DateTimeKind::Utc};
+  file.FullName = "/srv/note.txt";
+  file.Name = "note.txt";
+  file.Length = 2;
+  smallPush.SetFileInfo(file);
+  smallPush.SetData(Bytes{'h', 'i'});
+  messages.emplace_back("small-push", Message(U::P_518_PushSmallFile_Request, smallPush));
+  WaitSmallFilePackage smallPull;
+  smallPull.SetSign(9);
+  smallPull.SetPath("../note.txt");
+  messages.emplace_back("small-pull", Message(U::P_517_PullSmallFile_Request, smallPull));
+  WaitFileInfoPackage push;
+  push.SetSign(10);
+  push.SetSavePath("clip.mp4");
+  CorvaneRpcFileInfo resumed;
+  static_cast<RemoteFileInfo&>(resumed) = file;
+  resumed.Position = 1;
+  push.SetFileInfo(resumed);
+  push.SetFlags(TransferFlags::BreakpointResume);
+  messages.emplace_back("file-push", Message(U::P_502_PushFile_Request, push));
+  WaitTransferPackage begin;
+  begin.SetSign(11);
+  begin.SetChannelID(3);
+  begin.SetPath("/srv/clip.mp4");
+  begin.SetEventHashCode(12345);
+  messages.emplace_back("file-begin", Message(U::P_501_BeginPullFile_Request, begin));
   return messages;
 }
 

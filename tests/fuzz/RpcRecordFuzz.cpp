@@ -14,6 +14,9 @@
 #include <corvane/rpc/messages/WaitPingPackage.h>
 #include <corvane/rpc/messages/WaitSetID.h>
 #include <corvane/rpc/messages/WaitVerify.h>
+#include <corvane/rpc/transfer/WaitFileInfoPackage.h>
+#include <corvane/rpc/transfer/WaitSmallFilePackage.h>
+#include <corvane/rpc/transfer/WaitTransferPackage.h>
 
 #include <cstdint>
 #include <optional>
@@ -95,6 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReadAs<CanceledPackage>(payload);
   ReadAs<WaitCreateChannelPackage>(payload);
   ReadAs<ChannelPackage>(payload);
+  ReadAs<WaitFileInfoPackage>(payload);
+  ReadAs<WaitTransferPackage>(payload);
+  ReadAs<WaitSmallFilePackage>(payload);
+  ReadAs<WaitPushFileAckPackage>(payload);
   if (auto request = ReadAs<CorvaneRpcPackage>(payload)) {
     ReadHeaderFirst(payload, *request);
     ReadArguments(*request);

@@ -8,22 +8,34 @@
 #include <corvane/rpc/actor/IRpcActorBase.h>
 #include <corvane/rpc/actor/ITargetRpcActor.h>
 #include <corvane/rpc/invoke/IRpcClient.h>
+#include <corvane/rpc/transfer/IFileTransferActor.h>
 
 namespace Corvane {
 
 class Channel;
 
 /// The CorvaneRpc engine of one connection as its transport's users see it: sending, calls to the
-/// peer and to other clients, ping, renaming and channels.
-class IRpcActor : public virtual IRpcActorBase, public virtual IRpcClient, public virtual ITargetRpcActor {
+/// peer and to other clients, ping, renaming, channels and file transfers.
+class IRpcActor : public virtual IRpcActorBase,
+                  public virtual IRpcClient,
+                  public virtual ITargetRpcActor,
+                  public virtual IFileTransferActor {
  public:
   static constexpr std::chrono::milliseconds kDefaultResetIdTimeout{5000};
 
+  using IFileTransferActor::PullSmallFile;
+  using IFileTransferActor::PullSmallFileAsync;
+  using IFileTransferActor::PushSmallFile;
+  using IFileTransferActor::PushSmallFileAsync;
   using IRpcActorBase::Ping;
   using IRpcClient::Invoke;
   using IRpcClient::InvokeAsync;
   using ITargetRpcActor::CreateChannel;
   using ITargetRpcActor::Ping;
+  using ITargetRpcActor::PullSmallFile;
+  using ITargetRpcActor::PullSmallFileAsync;
+  using ITargetRpcActor::PushSmallFile;
+  using ITargetRpcActor::PushSmallFileAsync;
   using ITargetRpcClient::Invoke;
   using ITargetRpcClient::InvokeAsync;
 

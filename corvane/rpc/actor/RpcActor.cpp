@@ -5,10 +5,13 @@
 
 #include <corvane/core/Exceptions.h>
 #include <corvane/core/WorkerPool.h>
+#include <corvane/core/results/StringResStore.h>
+#include <corvane/core/utility/StringExtension.h>
 #include <corvane/rpc/invoke/DefaultSerializationSelector.h>
 #include <corvane/rpc/messages/MessageBody.h>
 #include <corvane/rpc/registry/RpcStore.h>
 #include <corvane/rpc/servers/ICallContext.h>
+#include <corvane/rpc/transfer/IFileResourceController.h>
 #include <corvane/sockets/ClientNotFindException.h>
 
 namespace Corvane {
@@ -17,6 +20,15 @@ namespace {
 
 constexpr const char* kEmptyTargetText = "“targetId”不能为 null 或空。";
 constexpr const char* kEmptyKeyText = "“invokeKey”不能为 null 或空。";
+
+std::string MissingClientText(const std::string& targetId) {
+  return StringResStore::GetDescription(CorvaneStatus::ClientNotFind, {targetId});
+}
+
+// A client sends a request with a blank target to its peer itself.
+std::optional<std::string> RoutedTo(const std::string& targetId) {
+  return HasValue(targetId) ? std::optional(targetId) : std::nullopt;
+}
 
 std::shared_ptr<const SerializationSelector> DefaultSelector() {
   static const auto selector = std::make_shared<const DefaultSerializationSelector>();
@@ -38,6 +50,7 @@ RpcActor::RpcActor(Passkey, bool isService)
   m_invoker.Register(m_dispatcher);
   m_executor.Register(m_dispatcher);
   m_channels.Register(m_dispatcher);
+  m_smallFiles.Register(m_dispatcher);
 }
 
 RpcActor::~RpcActor() = default;
@@ -128,6 +141,16 @@ IRpcClient::CanInvokePredicate RpcActor::TryCanInvoke() const {
 void RpcActor::SetTryCanInvoke(CanInvokePredicate predicate) {
   std::lock_guard lock(m_mutex);
   m_tryCanInvoke = std::move(predicate);
+}
+
+std::shared_ptr<IFileResourceController> RpcActor::FileController() const {
+  std::lock_guard lock(m_mutex);
+  return m_fileController;
+}
+
+void RpcActor::SetFileController(std::shared_ptr<IFileResourceController> controller) {
+  std::lock_guard lock(m_mutex);
+  m_fileController = std::move(controller);
 }
 
 // ---- the transport's side ----
@@ -266,6 +289,80 @@ void RpcActor::RestrictEngineProtocols(std::vector<int16_t> allowed) {
 
 bool RpcActor::HasCallsInProgress() const {
   return m_waits.HasWaiting() || m_executor.HasRunningCalls();
+}
+
+// ---- small files ----
+
+PullSmallFileResult RpcActor::PullSmallFile(const std::string& path,
+                                            const std::optional<Corvane::Metadata>& metadata,
+                                            std::chrono::milliseconds timeout, std::stop_token token) {
+  return m_smallFiles.Pull(std::nullopt, path, metadata, timeout, token);
+}
+
+Task<PullSmallFileResult> RpcActor::PullSmallFileAsync(std::string path,
+                                                       std::optional<Corvane::Metadata> metadata,
+                                                       std::chrono::milliseconds timeout,
+                                                       std::stop_token token) {
+  return RunOnPool(
+      [self = shared_from_this(), path = std::move(path), metadata = std::move(metadata), timeout,
+       token = std::move(token)] { return self->PullSmallFile(path, metadata, timeout, token); });
+}
+
+PullSmallFileResult RpcActor::PullSmallFile(const std::string& targetId, const std::string& path,
+                                            const std::optional<Corvane::Metadata>& metadata,
+                                            std::chrono::milliseconds timeout, std::stop_token token) {
+  if (!m_isService) return m_smallFiles.Pull(RoutedTo(targetId), path, metadata, timeout, token);
+  std::shared_ptr<RpcActor> target;
+  if (!TryFindRpcActor(targetId, target))
+    return PullSmallFileResult(ResultCode::Error, MissingClientText(targetId));
+  return target->m_smallFiles.Pull(std::nullopt, path, metadata, timeout, token);
+}
+
+Task<PullSmallFileResult> RpcActor::PullSmallFileAsync(std::string targetId, std::string path,
+                                                       std::optional<Corvane::Metadata> metadata,
+                                                       std::chrono::milliseconds timeout,
+                                                       std::stop_token token) {
+  return RunOnPool([self = shared_from_this(), targetId = std::move(targetId), path = std::move(path),
+                    metadata = std::move(metadata), timeout, token = std::move(token)] {
+    return self->PullSmallFile(targetId, path, metadata, timeout, token);
+  });
+}
+
+Result RpcActor::PushSmallFile(const std::string& savePath, const std::filesystem::path& fileInfo,
+                               const std::optional<Corvane::Metadata>& metadata,
+                               std::chrono::milliseconds timeout, std::stop_token token) {
+  return m_smallFiles.Push(std::nullopt, savePath, fileInfo, metadata, timeout, token);
+}
+
+Task<Result> RpcActor::PushSmallFileAsync(std::string savePath, std::filesystem::path fileInfo,
+                                          std::optional<Corvane::Metadata> metadata,
+                                          std::chrono::milliseconds timeout, std::stop_token token) {
+  return RunOnPool([self = shared_from_this(), savePath = std::move(savePath), fileInfo = std::move(fileInfo),
+                    metadata = std::move(metadata), timeout, token = std::move(token)] {
+    return self->PushSmallFile(savePath, fileInfo, metadata, timeout, token);
+  });
+}
+
+Result RpcActor::PushSmallFile(const std::string& targetId, const std::string& savePath,
+                               const std::filesystem::path& fileInfo,
+                               const std::optional<Corvane::Metadata>& metadata,
+                               std::chrono::milliseconds timeout, std::stop_token token) {
+  if (!m_isService)
+    return m_smallFiles.Push(RoutedTo(targetId), savePath, fileInfo, metadata, timeout, token);
+  std::shared_ptr<RpcActor> target;
+  if (!TryFindRpcActor(targetId, target)) return Result::FromError(MissingClientText(targetId));
+  return target->m_smallFiles.Push(std::nullopt, savePath, fileInfo, metadata, timeout, token);
+}
+
+Task<Result> RpcActor::PushSmallFileAsync(std::string targetId, std::string savePath,
+                                          std::filesystem::path fileInfo,
+                                          std::optional<Corvane::Metadata> metadata,
+                                          std::chrono::milliseconds timeout, std::stop_token token) {
+  return RunOnPool([self = shared_from_this(), targetId = std::move(targetId), savePath = std::move(savePath),
+                    fileInfo = std::move(fileInfo), metadata = std::move(metadata), timeout,
+                    token = std::move(token)] {
+    return self->PushSmallFile(targetId, savePath, fileInfo, metadata, timeout, token);
+  });
 }
 
 // ---- end ----

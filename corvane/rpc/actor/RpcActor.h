@@ -24,10 +24,12 @@
 #include <corvane/rpc/actor/RpcActorCallbacks.h>
 #include <corvane/rpc/actor/RpcDispatcher.h>
 #include <corvane/rpc/channels/Channel.h>
+#include <corvane/rpc/transfer/ActorSmallFiles.h>
 
 namespace Corvane {
 
 class ICaller;
+class IFileResourceController;
 class RouteType;
 class RouterPackage;
 class RpcStore;
@@ -68,6 +70,7 @@ class RpcActor : public DisposableObject,
 
  public:
   static constexpr std::chrono::milliseconds kDefaultHandshakeTimeout{5000};
+  static constexpr int32_t kDefaultMaxSmallFileLength = 1048576;
 
   static std::shared_ptr<RpcActor> Create(bool isService);
   /// For Create and derived actors.
@@ -103,6 +106,15 @@ class RpcActor : public DisposableObject,
   std::shared_ptr<const RpcActorCallbacks> CallbacksSnapshot() const;
   CanInvokePredicate TryCanInvoke() const override;
   void SetTryCanInvoke(CanInvokePredicate predicate) override;
+  /// How transfers reach the local files; without one, file requests fail (status 5) and
+  /// transfers of this end throw InvalidOperationException.
+  std::shared_ptr<IFileResourceController> FileController() const;
+  void SetFileController(std::shared_ptr<IFileResourceController> controller);
+  /// The largest file, in bytes, that this end sends or serves whole (kDefaultMaxSmallFileLength).
+  int32_t MaxSmallFileLength() const { return m_maxSmallFileLength.load(std::memory_order_relaxed); }
+  void SetMaxSmallFileLength(int32_t length) {
+    m_maxSmallFileLength.store(length, std::memory_order_relaxed);
+  }
 
   // ---- the transport's side ----
 
@@ -163,6 +175,41 @@ class RpcActor : public DisposableObject,
   ReplyWaits& Waits() { return m_waits; }
   /// True while a request waits for its reply or a call of the peer is queued or running.
   bool HasCallsInProgress() const;
+  // ---- small files (see ActorSmallFiles) ----
+
+  PullSmallFileResult PullSmallFile(const std::string& path,
+                                    const std::optional<Corvane::Metadata>& metadata = std::nullopt,
+                                    std::chrono::milliseconds timeout = kDefaultSmallFileTimeout,
+                                    std::stop_token token = {}) override;
+  Task<PullSmallFileResult> PullSmallFileAsync(std::string path,
+                                               std::optional<Corvane::Metadata> metadata = std::nullopt,
+                                               std::chrono::milliseconds timeout = kDefaultSmallFileTimeout,
+                                               std::stop_token token = {}) override;
+  PullSmallFileResult PullSmallFile(const std::string& targetId, const std::string& path,
+                                    const std::optional<Corvane::Metadata>& metadata = std::nullopt,
+                                    std::chrono::milliseconds timeout = kDefaultSmallFileTimeout,
+                                    std::stop_token token = {}) override;
+  Task<PullSmallFileResult> PullSmallFileAsync(std::string targetId, std::string path,
+                                               std::optional<Corvane::Metadata> metadata = std::nullopt,
+                                               std::chrono::milliseconds timeout = kDefaultSmallFileTimeout,
+                                               std::stop_token token = {}) override;
+  Result PushSmallFile(const std::string& savePath, const std::filesystem::path& fileInfo,
+                       const std::optional<Corvane::Metadata>& metadata = std::nullopt,
+                       std::chrono::milliseconds timeout = kDefaultSmallFileTimeout,
+                       std::stop_token token = {}) override;
+  Task<Result> PushSmallFileAsync(std::string savePath, std::filesystem::path fileInfo,
+                                  std::optional<Corvane::Metadata> metadata = std::nullopt,
+                                  std::chrono::milliseconds timeout = kDefaultSmallFileTimeout,
+                                  std::stop_token token = {}) override;
+  Result PushSmallFile(const std::string& targetId, const std::string& savePath,
+                       const std::filesystem::path& fileInfo,
+                       const std::optional<Corvane::Metadata>& metadata = std::nullopt,
+                       std::chrono::milliseconds timeout = kDefaultSmallFileTimeout,
+                       std::stop_token token = {}) override;
+  Task<Result> PushSmallFileAsync(std::string targetId, std::string savePath, std::filesystem::path fileInfo,
+                                  std::optional<Corvane::Metadata> metadata = std::nullopt,
+                                  std::chrono::milliseconds timeout = kDefaultSmallFileTimeout,
+                                  std::stop_token token = {}) override;
 
   void Dispose() override { DisposableObject::Dispose(); }
   bool IsDisposing() const { return m_disposing.load(std::memory_order_acquire); }
@@ -180,7 +227,7 @@ class RpcActor : public DisposableObject,
   std::shared_ptr<Channel> CreateChannelTo(const std::string& targetId, std::optional<int32_t> id);
 
   const bool m_isService;
-  mutable std::mutex m_mutex;  // guards the fields up to m_callbacks
+  mutable std::mutex m_mutex;  // guards the fields up to m_fileController
   std::optional<std::string> m_id;
   std::string m_rootPath;
   std::shared_ptr<ILog> m_logger;
@@ -189,7 +236,9 @@ class RpcActor : public DisposableObject,
   std::weak_ptr<ICaller> m_caller;
   CanInvokePredicate m_tryCanInvoke;
   std::shared_ptr<const RpcActorCallbacks> m_callbacks;
+  std::shared_ptr<IFileResourceController> m_fileController;
   std::atomic<bool> m_isHandshaked{false};
+  std::atomic<int32_t> m_maxSmallFileLength{kDefaultMaxSmallFileLength};
   std::atomic<bool> m_disposing{false};
   std::atomic<uint64_t> m_generation{0};
 
@@ -202,6 +251,7 @@ class RpcActor : public DisposableObject,
   ActorInvoker m_invoker{*this, m_waits};
   ActorExecutor m_executor{*this};
   ActorChannels m_channels{*this, m_waits};
+  ActorSmallFiles m_smallFiles{*this, m_waits};
 };
 
 }  // namespace Corvane

@@ -9,11 +9,13 @@
 
 namespace Corvane {
 
+class FileOperationEventArgs;
+class FileTransferStatusEventArgs;
 class MessageBody;
 class MethodInstance;
 class PackageRouterEventArgs;
 class RpcActor;
-struct VerifyOptionEventArgs;
+class VerifyOptionEventArgs;
 struct WaitSetID;
 
 /// What an RpcActor needs from its surroundings. Each is optional: an unset callback means that
@@ -53,6 +55,12 @@ struct RpcActorCallbacks {
   std::function<void(RpcActor& actor, PackageRouterEventArgs& e)> OnRouting;
   /// Service: the actor of another connection by its ID, or null. Called from any thread.
   std::function<std::shared_ptr<RpcActor>(const std::string& targetId)> OnFindRpcActor;
+  /// Worker pool: the peer asks this end to take a file or to serve one. Refused unless the
+  /// handler sets IsPermitOperation; it may choose the paths. A handler that throws refuses, and
+  /// the peer hears its text.
+  std::function<void(RpcActor& actor, FileOperationEventArgs& e)> OnFileTransfering;
+  /// Worker pool: a transfer that this end served has ended, with its result. A failure is logged.
+  std::function<void(RpcActor& actor, FileTransferStatusEventArgs& e)> OnFileTransfered;
 };
 
 }  // namespace Corvane

@@ -25,6 +25,12 @@ class CorvaneRpcActionPlugin : public CorvaneRpcPluginBase<> {
   template <class E>
   using Callback = std::function<void(TClient& client, E& e)>;
 
+  CorvaneRpcActionPlugin& SetFileTransfered(Callback<FileTransferStatusEventArgs> callback) {
+    return Store(m_fileTransfered, std::move(callback));
+  }
+  CorvaneRpcActionPlugin& SetFileTransfering(Callback<FileOperationEventArgs> callback) {
+    return Store(m_fileTransfering, std::move(callback));
+  }
   /// Called with the event's VerifyOptionEventArgs.
   CorvaneRpcActionPlugin& SetHandshaked(Callback<MsgEventArgs> callback) {
     return Store(m_handshaked, std::move(callback));
@@ -36,6 +42,12 @@ class CorvaneRpcActionPlugin : public CorvaneRpcPluginBase<> {
     return Store(m_receivedProtocolData, std::move(callback));
   }
 
+  void OnFileTransfered(ICorvaneRpc& client, FileTransferStatusEventArgs& e) override {
+    Call(m_fileTransfered, client, e);
+  }
+  void OnFileTransfering(ICorvaneRpc& client, FileOperationEventArgs& e) override {
+    Call(m_fileTransfering, client, e);
+  }
   void OnHandshaked(ICorvaneRpc& client, VerifyOptionEventArgs& e) override {
     Call(m_handshaked, client, static_cast<MsgEventArgs&>(e));
   }
@@ -65,6 +77,8 @@ class CorvaneRpcActionPlugin : public CorvaneRpcPluginBase<> {
   }
 
   std::mutex m_mutex;
+  Callback<FileTransferStatusEventArgs> m_fileTransfered;
+  Callback<FileOperationEventArgs> m_fileTransfering;
   Callback<MsgEventArgs> m_handshaked;
   Callback<VerifyOptionEventArgs> m_handshaking;
   Callback<ProtocolDataEventArgs> m_receivedProtocolData;

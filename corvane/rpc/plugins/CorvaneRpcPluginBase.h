@@ -17,6 +17,14 @@ namespace detail {
 template <class TClient>
 class CorvaneRpcPluginHandlers : public virtual ICorvaneRpcPlugin {
  public:
+  virtual void OnFileTransfered(TClient& /*client*/, FileTransferStatusEventArgs& /*e*/) {}
+  virtual Task<void> OnFileTransferedAsync(TClient& /*client*/, FileTransferStatusEventArgs& /*e*/) {
+    return CompletedTask();
+  }
+  virtual void OnFileTransfering(TClient& /*client*/, FileOperationEventArgs& /*e*/) {}
+  virtual Task<void> OnFileTransferingAsync(TClient& /*client*/, FileOperationEventArgs& /*e*/) {
+    return CompletedTask();
+  }
   virtual void OnHandshaked(TClient& /*client*/, VerifyOptionEventArgs& /*e*/) {}
   virtual Task<void> OnHandshakedAsync(TClient& /*client*/, VerifyOptionEventArgs& /*e*/) {
     return CompletedTask();
@@ -41,6 +49,10 @@ class CorvaneRpcPluginForwarders : public CorvaneRpcPluginHandlers<TClient> {
   using Handlers = CorvaneRpcPluginHandlers<TClient>;
 
  public:
+  using Handlers::OnFileTransfered;
+  using Handlers::OnFileTransferedAsync;
+  using Handlers::OnFileTransfering;
+  using Handlers::OnFileTransferingAsync;
   using Handlers::OnHandshaked;
   using Handlers::OnHandshakedAsync;
   using Handlers::OnHandshaking;
@@ -50,6 +62,18 @@ class CorvaneRpcPluginForwarders : public CorvaneRpcPluginHandlers<TClient> {
   using Handlers::OnRouting;
   using Handlers::OnRoutingAsync;
 
+  void OnFileTransfered(ICorvaneRpc& client, FileTransferStatusEventArgs& e) final {
+    OnFileTransfered(As(client), e);
+  }
+  Task<void> OnFileTransferedAsync(ICorvaneRpc& client, FileTransferStatusEventArgs& e) final {
+    return OnFileTransferedAsync(As(client), e);
+  }
+  void OnFileTransfering(ICorvaneRpc& client, FileOperationEventArgs& e) final {
+    OnFileTransfering(As(client), e);
+  }
+  Task<void> OnFileTransferingAsync(ICorvaneRpc& client, FileOperationEventArgs& e) final {
+    return OnFileTransferingAsync(As(client), e);
+  }
   void OnHandshaked(ICorvaneRpc& client, VerifyOptionEventArgs& e) final { OnHandshaked(As(client), e); }
   Task<void> OnHandshakedAsync(ICorvaneRpc& client, VerifyOptionEventArgs& e) final {
     return OnHandshakedAsync(As(client), e);

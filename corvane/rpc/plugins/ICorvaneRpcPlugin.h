@@ -9,7 +9,8 @@
 // Threads: "OnHandshaking", "OnRouting" and "OnReceivedProtocolData" run on the connection's
 // receive path, so a handler there must not wait for a reply on that same connection: the reply
 // could only arrive after the handler returns. "OnHandshaked" runs on the thread that completed
-// the handshake (the caller of Connect on a client, a pool thread on a service). One plugin
+// the handshake (the caller of Connect on a client, a pool thread on a service); the file events on
+// the worker pool thread that serves the transfer. One plugin
 // serves every connection of its configuration: key any per-connection state by the sender.
 
 #include <corvane/core/Task.h>
@@ -18,11 +19,21 @@
 #include <corvane/rpc/events/ProtocolDataEventArgs.h>
 #include <corvane/rpc/events/VerifyOptionEventArgs.h>
 #include <corvane/rpc/routing/PackageRouterEventArgs.h>
+#include <corvane/rpc/transfer/FileOperationEventArgs.h>
 
 namespace Corvane {
 
 class ICorvaneRpcPlugin : public virtual IPlugin {
  public:
+  /// Either end: a transfer that this end served ended, with its Result. The outcome decides
+  /// nothing.
+  virtual void OnFileTransfered(ICorvaneRpc& client, FileTransferStatusEventArgs& e) = 0;
+  virtual Task<void> OnFileTransferedAsync(ICorvaneRpc& client, FileTransferStatusEventArgs& e) = 0;
+  /// Either end: the peer asks this end to take a pushed file or to serve a pulled one, small
+  /// files included. IsPermitOperation (false at first) grants it; a handler may set Message, the
+  /// refusal's text, and choose SavePath or ResourcePath.
+  virtual void OnFileTransfering(ICorvaneRpc& client, FileOperationEventArgs& e) = 0;
+  virtual Task<void> OnFileTransferingAsync(ICorvaneRpc& client, FileOperationEventArgs& e) = 0;
   /// Either end: a handshake completed. The outcome decides nothing.
   virtual void OnHandshaked(ICorvaneRpc& client, VerifyOptionEventArgs& e) = 0;
   virtual Task<void> OnHandshakedAsync(ICorvaneRpc& client, VerifyOptionEventArgs& e) = 0;

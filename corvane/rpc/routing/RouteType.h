@@ -20,10 +20,11 @@ class RouteType {
   static const RouteType& CreateChannel();
   /// -200.
   static const RouteType& Rpc();
-  /// Every file request, pushes included: -500, -502, -517, -518.
+  /// The requests that read a file of the target: -500, -517.
   static const RouteType& PullFile();
-  /// No record carries the next two.
+  /// No record carries it.
   static const RouteType& LoadRemoteStream();
+  /// The requests that write a file at the target: -502, -518.
   static const RouteType& PushFile();
 
   const std::string& Value() const { return m_value; }

@@ -21,8 +21,8 @@ struct RpcActorGroup {
   std::shared_ptr<Corvane::RpcStore> RpcStore;
 
   /// A new service-end actor for the connection `caller`, with the callbacks, the registry, and
-  /// from the configuration its logger, "RootPath" and "SerializationSelector". Its ID and its
-  /// OnResetID are the connection's to set.
+  /// from the configuration its logger, file controller, "RootPath" and "SerializationSelector".
+  /// Its ID and its OnResetID are the connection's to set.
   std::shared_ptr<RpcActor> CreateRpcActor(std::weak_ptr<ICaller> caller) const;
 };
 

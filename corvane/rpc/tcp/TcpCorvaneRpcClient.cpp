@@ -7,6 +7,7 @@
 #include <corvane/core/logging/ILog.h>
 #include <corvane/rpc/CorvaneRpcExtensions.h>
 #include <corvane/rpc/config/CorvaneRpcConfigExtensions.h>
+#include <corvane/rpc/config/CorvaneRpcContainerExtension.h>
 #include <corvane/rpc/events/VerifyOptionEventArgs.h>
 #include <corvane/rpc/messages/MessageBody.h>
 #include <corvane/rpc/plugins/ICorvaneRpcPlugin.h>
@@ -17,6 +18,18 @@ namespace Corvane {
 namespace {
 using Keys = CorvaneRpcConfigExtensions;
 }  // namespace
+
+template <class Args>
+auto TcpCorvaneRpcClient::Funnel(std::weak_ptr<TcpCorvaneRpcClient> weak,
+                                 void (ICorvaneRpcPlugin::*handler)(ICorvaneRpc&, Args&),
+                                 Task<void> (ICorvaneRpcPlugin::*twin)(ICorvaneRpc&, Args&),
+                                 void (TcpCorvaneRpcClient::*own)(Args&)) {
+  return [weak = std::move(weak), handler, twin, own](Corvane::RpcActor&, Args& e) {
+    auto self = weak.lock();
+    if (!self) return;
+    if (!RaiseRpcPlugins(*self, *self, handler, twin, e)) ((*self).*own)(e);
+  };
+}
 
 TcpCorvaneRpcClient::TcpCorvaneRpcClient() {
   KeepActor(Corvane::RpcActor::Create(false));
@@ -32,6 +45,7 @@ void TcpCorvaneRpcClient::LoadConfig(const std::shared_ptr<CorvaneConfig>& confi
   actor->SetRootPath(config->GetValue(Keys::RootPathProperty()));
   actor->SetSerializationSelector(config->GetValue(Keys::SerializationSelectorProperty()));
   actor->SetLogger(Logger());
+  if (auto container = config->Container()) actor->SetFileController(GetFileResourceController(*container));
   WireActor();
   LeaveRpcStore();
   auto self = std::dynamic_pointer_cast<TcpCorvaneRpcClient>(shared_from_this());
@@ -52,13 +66,8 @@ void TcpCorvaneRpcClient::WireActor() {
   callbacks.OnClose = [weak](Corvane::RpcActor&, const std::string& message) {
     if (auto self = weak.lock()) self->Close(message);
   };
-  callbacks.OnHandshaked = [weak](Corvane::RpcActor&, VerifyOptionEventArgs& e) {
-    auto self = weak.lock();
-    if (!self) return;
-    if (!RaiseRpcPlugins(*self, *self, &ICorvaneRpcPlugin::OnHandshaked,
-                         &ICorvaneRpcPlugin::OnHandshakedAsync, e))
-      self->OnHandshaked(e);
-  };
+  callbacks.OnHandshaked = Funnel(weak, &ICorvaneRpcPlugin::OnHandshaked,
+                                  &ICorvaneRpcPlugin::OnHandshakedAsync, &TcpCorvaneRpcClient::OnHandshaked);
   callbacks.OnReceived = [weak](Corvane::RpcActor&, const MessageBody& message) {
     auto self = weak.lock();
     if (!self) return;
@@ -69,12 +78,14 @@ void TcpCorvaneRpcClient::WireActor() {
         self->OnReceived(message.Protocol(), block);
     });
   };
-  callbacks.OnRouting = [weak](Corvane::RpcActor&, PackageRouterEventArgs& e) {
-    auto self = weak.lock();
-    if (!self) return;
-    if (!RaiseRpcPlugins(*self, *self, &ICorvaneRpcPlugin::OnRouting, &ICorvaneRpcPlugin::OnRoutingAsync, e))
-      self->OnRouting(e);
-  };
+  callbacks.OnRouting = Funnel(weak, &ICorvaneRpcPlugin::OnRouting, &ICorvaneRpcPlugin::OnRoutingAsync,
+                               &TcpCorvaneRpcClient::OnRouting);
+  callbacks.OnFileTransfering =
+      Funnel(weak, &ICorvaneRpcPlugin::OnFileTransfering, &ICorvaneRpcPlugin::OnFileTransferingAsync,
+             &TcpCorvaneRpcClient::OnFileTransfering);
+  callbacks.OnFileTransfered =
+      Funnel(weak, &ICorvaneRpcPlugin::OnFileTransfered, &ICorvaneRpcPlugin::OnFileTransferedAsync,
+             &TcpCorvaneRpcClient::OnFileTransfered);
   callbacks.GetInvokeMethod = [weak](const std::string& invokeKey) -> std::shared_ptr<MethodInstance> {
     auto self = weak.lock();
     return self ? self->GetInvokeMethod(invokeKey) : nullptr;

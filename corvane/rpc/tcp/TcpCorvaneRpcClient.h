@@ -12,6 +12,9 @@
 
 namespace Corvane {
 
+class FileOperationEventArgs;
+class FileTransferStatusEventArgs;
+class ICorvaneRpcPlugin;
 class PackageRouterEventArgs;
 class VerifyOptionEventArgs;
 
@@ -35,7 +38,7 @@ class VerifyOptionEventArgs;
 /// Ownership: create it with std::make_shared; the actor and the receive path reach it weakly.
 /// Threads: as TcpClientBase. "OnHandshaked" runs on the thread that calls Connect,
 /// "OnReceivedProtocolData" and "OnRouting" on the receive path (their handlers must not wait for
-/// a reply on this connection).
+/// a reply on this connection), the file events on the worker pool.
 class TcpCorvaneRpcClient : public TcpRpcConnection<TcpClientBase>,
                             public CorvaneRpcParser,
                             public virtual ITcpCorvaneRpcClient {
@@ -68,6 +71,10 @@ class TcpCorvaneRpcClient : public TcpRpcConnection<TcpClientBase>,
   virtual void OnReceived(int16_t /*protocol*/, ByteBlock& /*byteBlock*/) {}
   /// A routing question; a client end never relays, so it is not asked today.
   virtual void OnRouting(PackageRouterEventArgs& /*e*/) {}
+  /// The service asks this end to take a file or to serve one; set IsPermitOperation to allow it.
+  virtual void OnFileTransfering(FileOperationEventArgs& /*e*/) {}
+  /// A transfer this end served has ended.
+  virtual void OnFileTransfered(FileTransferStatusEventArgs& /*e*/) {}
 
   void LoadConfig(const std::shared_ptr<CorvaneConfig>& config) override;
   void OnConnectingCore(ConnectingEventArgs& e) override;
@@ -75,6 +82,13 @@ class TcpCorvaneRpcClient : public TcpRpcConnection<TcpClientBase>,
 
  private:
   void WireActor();
+  /// An actor callback that raises the event to the plugins, then, unless one stopped the chain,
+  /// to this client's own handler.
+  template <class Args>
+  static auto Funnel(std::weak_ptr<TcpCorvaneRpcClient> weak,
+                     void (ICorvaneRpcPlugin::*handler)(ICorvaneRpc&, Args&),
+                     Task<void> (ICorvaneRpcPlugin::*twin)(ICorvaneRpc&, Args&),
+                     void (TcpCorvaneRpcClient::*own)(Args&));
 };
 
 }  // namespace Corvane

@@ -15,6 +15,7 @@
 #include <corvane/rpc/routing/PackageRouterEventArgs.h>
 #include <corvane/rpc/routing/RpcActorGroup.h>
 #include <corvane/rpc/tcp/TcpCorvaneRpcSocketClient.h>
+#include <corvane/rpc/transfer/FileOperationEventArgs.h>
 #include <corvane/rpc/transport/CorvaneRpcServiceBase.h>
 #include <corvane/rpc/transport/RpcEventFunnel.h>
 #include <corvane/sockets/tcp/TcpServiceOf.h>
@@ -42,7 +43,7 @@ class ITcpCorvaneRpcService : public virtual ITcpService, public virtual ICorvan
 /// Ownership: create it with std::make_shared; connections and their actors reach it weakly.
 /// Threads: as TcpServiceOf. "OnHandshaking", "OnRouting" and "OnReceivedProtocolData" run on
 /// the connection's receive path (their handlers must not wait for a reply on that connection);
-/// "OnHandshaked" on the worker pool.
+/// "OnHandshaked" and the file events on the worker pool.
 template <class TClient>
 class TcpCorvaneRpcServiceOf : public TcpServiceOf<TClient>,
                                public CorvaneRpcServiceBase,
@@ -89,6 +90,10 @@ class TcpCorvaneRpcServiceOf : public TcpServiceOf<TClient>,
   virtual void OnReceived(TClient& /*client*/, int16_t /*protocol*/, ByteBlock& /*byteBlock*/) {}
   /// A record asks to be relayed to another client; set IsPermitOperation to allow it.
   virtual void OnRouting(TClient& /*client*/, PackageRouterEventArgs& /*e*/) {}
+  /// A client asks this end to take a file or to serve one; set IsPermitOperation to allow it.
+  virtual void OnFileTransfering(TClient& /*client*/, FileOperationEventArgs& /*e*/) {}
+  /// A transfer this end served for `client` has ended.
+  virtual void OnFileTransfered(TClient& /*client*/, FileTransferStatusEventArgs& /*e*/) {}
 
   void LoadConfig(const std::shared_ptr<CorvaneConfig>& config) override {
     Base::LoadConfig(config);
@@ -132,6 +137,19 @@ class TcpCorvaneRpcServiceOf : public TcpServiceOf<TClient>,
     if (service && client) handle(*service, *client);
   }
 
+  /// An actor callback that raises the event to the plugins, then, unless one stopped the chain,
+  /// to the service's own handler.
+  template <class Args>
+  static auto Funnel(std::weak_ptr<Self> weak, void (ICorvaneRpcPlugin::*handler)(ICorvaneRpc&, Args&),
+                     Task<void> (ICorvaneRpcPlugin::*twin)(ICorvaneRpc&, Args&),
+                     void (Self::*own)(TClient&, Args&)) {
+    return [weak = std::move(weak), handler, twin, own](Corvane::RpcActor& actor, Args& e) {
+      WithClient(weak, actor, [&](Self& service, TClient& client) {
+        if (!RaiseRpcPlugins(service, client, handler, twin, e)) (service.*own)(client, e);
+      });
+    };
+  }
+
   static RpcActorCallbacks GroupCallbacks(const std::shared_ptr<Self>& self) {
     std::weak_ptr<Self> weak = self;
     RpcActorCallbacks callbacks;
@@ -144,13 +162,8 @@ class TcpCorvaneRpcServiceOf : public TcpServiceOf<TClient>,
           service.OnHandshaking(client, e);
       });
     };
-    callbacks.OnHandshaked = [weak](Corvane::RpcActor& actor, VerifyOptionEventArgs& e) {
-      WithClient(weak, actor, [&](Self& service, TClient& client) {
-        if (!RaiseRpcPlugins(service, client, &ICorvaneRpcPlugin::OnHandshaked,
-                             &ICorvaneRpcPlugin::OnHandshakedAsync, e))
-          service.OnHandshaked(client, e);
-      });
-    };
+    callbacks.OnHandshaked = Funnel(weak, &ICorvaneRpcPlugin::OnHandshaked,
+                                    &ICorvaneRpcPlugin::OnHandshakedAsync, &Self::OnHandshaked);
     callbacks.OnReceived = [weak](Corvane::RpcActor& actor, const MessageBody& message) {
       WithClient(weak, actor, [&](Self& service, TClient& client) {
         WithMessageBlock(message, [&](ByteBlock& block) {
@@ -161,13 +174,13 @@ class TcpCorvaneRpcServiceOf : public TcpServiceOf<TClient>,
         });
       });
     };
-    callbacks.OnRouting = [weak](Corvane::RpcActor& actor, PackageRouterEventArgs& e) {
-      WithClient(weak, actor, [&](Self& service, TClient& client) {
-        if (!RaiseRpcPlugins(service, client, &ICorvaneRpcPlugin::OnRouting,
-                             &ICorvaneRpcPlugin::OnRoutingAsync, e))
-          service.OnRouting(client, e);
-      });
-    };
+    callbacks.OnRouting =
+        Funnel(weak, &ICorvaneRpcPlugin::OnRouting, &ICorvaneRpcPlugin::OnRoutingAsync, &Self::OnRouting);
+    callbacks.OnFileTransfering =
+        Funnel(weak, &ICorvaneRpcPlugin::OnFileTransfering, &ICorvaneRpcPlugin::OnFileTransferingAsync,
+               &Self::OnFileTransfering);
+    callbacks.OnFileTransfered = Funnel(weak, &ICorvaneRpcPlugin::OnFileTransfered,
+                                        &ICorvaneRpcPlugin::OnFileTransferedAsync, &Self::OnFileTransfered);
     callbacks.GetInvokeMethod = [weak](const std::string& invokeKey) -> std::shared_ptr<MethodInstance> {
       auto service = weak.lock();
       return service ? service->GetInvokeMethod(invokeKey) : nullptr;

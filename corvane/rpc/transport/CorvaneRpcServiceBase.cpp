@@ -3,11 +3,21 @@
 #include <utility>
 
 #include <corvane/core/Exceptions.h>
+#include <corvane/core/results/CorvaneStatus.h>
+#include <corvane/core/results/StringResStore.h>
 #include <corvane/rpc/actor/RpcActor.h>
 #include <corvane/rpc/channels/Channel.h>
 #include <corvane/sockets/ClientNotFindException.h>
 
 namespace Corvane {
+
+namespace {
+
+std::string MissingClientText(const std::string& targetId) {
+  return StringResStore::GetDescription(CorvaneStatus::ClientNotFind, {targetId});
+}
+
+}  // namespace
 
 std::shared_ptr<RpcActor> CorvaneRpcServiceBase::RequireRpcActor(const std::optional<std::string>& id) const {
   if (!id || id->empty()) throw ArgumentException("“targetId”不能为 null 或空。", "targetId");
@@ -41,6 +51,46 @@ std::shared_ptr<Channel> CorvaneRpcServiceBase::CreateChannel(const std::string&
 
 std::shared_ptr<Channel> CorvaneRpcServiceBase::CreateChannel(const std::string& targetId, int32_t id) {
   return RequireRpcActor(targetId)->CreateChannel(id);
+}
+
+PullSmallFileResult CorvaneRpcServiceBase::PullSmallFile(const std::string& targetId, const std::string& path,
+                                                         const std::optional<Corvane::Metadata>& metadata,
+                                                         std::chrono::milliseconds timeout,
+                                                         std::stop_token token) {
+  auto actor = FindRpcActor(targetId);
+  if (!actor) return PullSmallFileResult(ResultCode::Error, MissingClientText(targetId));
+  return actor->PullSmallFile(path, metadata, timeout, std::move(token));
+}
+
+Task<PullSmallFileResult> CorvaneRpcServiceBase::PullSmallFileAsync(std::string targetId, std::string path,
+                                                                    std::optional<Corvane::Metadata> metadata,
+                                                                    std::chrono::milliseconds timeout,
+                                                                    std::stop_token token) {
+  auto actor = FindRpcActor(targetId);
+  if (!actor)
+    return Task<PullSmallFileResult>::FromResult(
+        PullSmallFileResult(ResultCode::Error, MissingClientText(targetId)));
+  return actor->PullSmallFileAsync(std::move(path), std::move(metadata), timeout, std::move(token));
+}
+
+Result CorvaneRpcServiceBase::PushSmallFile(const std::string& targetId, const std::string& savePath,
+                                            const std::filesystem::path& fileInfo,
+                                            const std::optional<Corvane::Metadata>& metadata,
+                                            std::chrono::milliseconds timeout, std::stop_token token) {
+  auto actor = FindRpcActor(targetId);
+  if (!actor) return Result::FromError(MissingClientText(targetId));
+  return actor->PushSmallFile(savePath, fileInfo, metadata, timeout, std::move(token));
+}
+
+Task<Result> CorvaneRpcServiceBase::PushSmallFileAsync(std::string targetId, std::string savePath,
+                                                       std::filesystem::path fileInfo,
+                                                       std::optional<Corvane::Metadata> metadata,
+                                                       std::chrono::milliseconds timeout,
+                                                       std::stop_token token) {
+  auto actor = FindRpcActor(targetId);
+  if (!actor) return Task<Result>::FromResult(Result::FromError(MissingClientText(targetId)));
+  return actor->PushSmallFileAsync(std::move(savePath), std::move(fileInfo), std::move(metadata), timeout,
+                                   std::move(token));
 }
 
 void CorvaneRpcServiceBase::Send(const std::string& targetId, int16_t protocol,

@@ -13,7 +13,9 @@ class RpcActor;
 
 /// The operations of a CorvaneRpc service towards one client by its ID, each run on that
 /// client's actor as a call on the client itself would be. A transport's service derives from it
-/// and finds its admitted connections' actors.
+/// and finds its admitted connections' actors. The small-file operations to an ID that no admitted
+/// connection has give an Error result with "没有找到ID为{0}的客户端。" (the Async forms a completed
+/// task of it) instead of throwing.
 class CorvaneRpcServiceBase : public CorvaneRpcParser, public virtual ICorvaneRpcService {
  public:
   using ICorvaneRpcService::Invoke;
@@ -28,6 +30,23 @@ class CorvaneRpcServiceBase : public CorvaneRpcParser, public virtual ICorvaneRp
   /// A channel to the client with `targetId`, opened on its connection.
   std::shared_ptr<Channel> CreateChannel(const std::string& targetId) override;
   std::shared_ptr<Channel> CreateChannel(const std::string& targetId, int32_t id) override;
+  PullSmallFileResult PullSmallFile(const std::string& targetId, const std::string& path,
+                                    const std::optional<Corvane::Metadata>& metadata = std::nullopt,
+                                    std::chrono::milliseconds timeout = kDefaultSmallFileTimeout,
+                                    std::stop_token token = {}) override;
+  Task<PullSmallFileResult> PullSmallFileAsync(std::string targetId, std::string path,
+                                               std::optional<Corvane::Metadata> metadata = std::nullopt,
+                                               std::chrono::milliseconds timeout = kDefaultSmallFileTimeout,
+                                               std::stop_token token = {}) override;
+  Result PushSmallFile(const std::string& targetId, const std::string& savePath,
+                       const std::filesystem::path& fileInfo,
+                       const std::optional<Corvane::Metadata>& metadata = std::nullopt,
+                       std::chrono::milliseconds timeout = kDefaultSmallFileTimeout,
+                       std::stop_token token = {}) override;
+  Task<Result> PushSmallFileAsync(std::string targetId, std::string savePath, std::filesystem::path fileInfo,
+                                  std::optional<Corvane::Metadata> metadata = std::nullopt,
+                                  std::chrono::milliseconds timeout = kDefaultSmallFileTimeout,
+                                  std::stop_token token = {}) override;
   void Send(const std::string& targetId, int16_t protocol, std::span<const uint8_t> payload = {}) override;
   Task<void> SendAsync(const std::string& targetId, int16_t protocol,
                        std::span<const uint8_t> payload = {}) override;

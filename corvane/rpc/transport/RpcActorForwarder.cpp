@@ -89,6 +89,63 @@ bool RpcActorForwarder::TrySubscribeChannel(int32_t id, std::shared_ptr<Channel>
   return actor && actor->TrySubscribeChannel(id, channel);
 }
 
+PullSmallFileResult RpcActorForwarder::PullSmallFile(const std::string& path,
+                                                     const std::optional<Corvane::Metadata>& metadata,
+                                                     std::chrono::milliseconds timeout,
+                                                     std::stop_token token) {
+  return RequireActor()->PullSmallFile(path, metadata, timeout, std::move(token));
+}
+
+Task<PullSmallFileResult> RpcActorForwarder::PullSmallFileAsync(std::string path,
+                                                                std::optional<Corvane::Metadata> metadata,
+                                                                std::chrono::milliseconds timeout,
+                                                                std::stop_token token) {
+  return RequireActor()->PullSmallFileAsync(std::move(path), std::move(metadata), timeout, std::move(token));
+}
+
+PullSmallFileResult RpcActorForwarder::PullSmallFile(const std::string& targetId, const std::string& path,
+                                                     const std::optional<Corvane::Metadata>& metadata,
+                                                     std::chrono::milliseconds timeout,
+                                                     std::stop_token token) {
+  return RequireActor()->PullSmallFile(targetId, path, metadata, timeout, std::move(token));
+}
+
+Task<PullSmallFileResult> RpcActorForwarder::PullSmallFileAsync(std::string targetId, std::string path,
+                                                                std::optional<Corvane::Metadata> metadata,
+                                                                std::chrono::milliseconds timeout,
+                                                                std::stop_token token) {
+  return RequireActor()->PullSmallFileAsync(std::move(targetId), std::move(path), std::move(metadata),
+                                            timeout, std::move(token));
+}
+
+Result RpcActorForwarder::PushSmallFile(const std::string& savePath, const std::filesystem::path& fileInfo,
+                                        const std::optional<Corvane::Metadata>& metadata,
+                                        std::chrono::milliseconds timeout, std::stop_token token) {
+  return RequireActor()->PushSmallFile(savePath, fileInfo, metadata, timeout, std::move(token));
+}
+
+Task<Result> RpcActorForwarder::PushSmallFileAsync(std::string savePath, std::filesystem::path fileInfo,
+                                                   std::optional<Corvane::Metadata> metadata,
+                                                   std::chrono::milliseconds timeout, std::stop_token token) {
+  return RequireActor()->PushSmallFileAsync(std::move(savePath), std::move(fileInfo), std::move(metadata),
+                                            timeout, std::move(token));
+}
+
+Result RpcActorForwarder::PushSmallFile(const std::string& targetId, const std::string& savePath,
+                                        const std::filesystem::path& fileInfo,
+                                        const std::optional<Corvane::Metadata>& metadata,
+                                        std::chrono::milliseconds timeout, std::stop_token token) {
+  return RequireActor()->PushSmallFile(targetId, savePath, fileInfo, metadata, timeout, std::move(token));
+}
+
+Task<Result> RpcActorForwarder::PushSmallFileAsync(std::string targetId, std::string savePath,
+                                                   std::filesystem::path fileInfo,
+                                                   std::optional<Corvane::Metadata> metadata,
+                                                   std::chrono::milliseconds timeout, std::stop_token token) {
+  return RequireActor()->PushSmallFileAsync(std::move(targetId), std::move(savePath), std::move(fileInfo),
+                                            std::move(metadata), timeout, std::move(token));
+}
+
 void RpcActorForwarder::Send(int16_t protocol, std::span<const uint8_t> payload) {
   RequireActor()->Send(protocol, payload);
 }

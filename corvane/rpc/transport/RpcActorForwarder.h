@@ -24,6 +24,10 @@ class RpcActorForwarder : public virtual IRpcActor, public virtual ICorvaneRpc, 
   using IRpcActor::Invoke;
   using IRpcActor::InvokeAsync;
   using IRpcActor::Ping;
+  using IRpcActor::PullSmallFile;
+  using IRpcActor::PullSmallFileAsync;
+  using IRpcActor::PushSmallFile;
+  using IRpcActor::PushSmallFileAsync;
 
   CanInvokePredicate TryCanInvoke() const override;
   void SetTryCanInvoke(CanInvokePredicate predicate) override;
@@ -44,6 +48,39 @@ class RpcActorForwarder : public virtual IRpcActor, public virtual ICorvaneRpc, 
   std::shared_ptr<Channel> CreateChannel(const std::string& targetId) override;
   std::shared_ptr<Channel> CreateChannel(const std::string& targetId, int32_t id) override;
   bool TrySubscribeChannel(int32_t id, std::shared_ptr<Channel>& channel) override;
+  PullSmallFileResult PullSmallFile(const std::string& path,
+                                    const std::optional<Corvane::Metadata>& metadata = std::nullopt,
+                                    std::chrono::milliseconds timeout = kDefaultSmallFileTimeout,
+                                    std::stop_token token = {}) override;
+  Task<PullSmallFileResult> PullSmallFileAsync(std::string path,
+                                               std::optional<Corvane::Metadata> metadata = std::nullopt,
+                                               std::chrono::milliseconds timeout = kDefaultSmallFileTimeout,
+                                               std::stop_token token = {}) override;
+  PullSmallFileResult PullSmallFile(const std::string& targetId, const std::string& path,
+                                    const std::optional<Corvane::Metadata>& metadata = std::nullopt,
+                                    std::chrono::milliseconds timeout = kDefaultSmallFileTimeout,
+                                    std::stop_token token = {}) override;
+  Task<PullSmallFileResult> PullSmallFileAsync(std::string targetId, std::string path,
+                                               std::optional<Corvane::Metadata> metadata = std::nullopt,
+                                               std::chrono::milliseconds timeout = kDefaultSmallFileTimeout,
+                                               std::stop_token token = {}) override;
+  Result PushSmallFile(const std::string& savePath, const std::filesystem::path& fileInfo,
+                       const std::optional<Corvane::Metadata>& metadata = std::nullopt,
+                       std::chrono::milliseconds timeout = kDefaultSmallFileTimeout,
+                       std::stop_token token = {}) override;
+  Task<Result> PushSmallFileAsync(std::string savePath, std::filesystem::path fileInfo,
+                                  std::optional<Corvane::Metadata> metadata = std::nullopt,
+                                  std::chrono::milliseconds timeout = kDefaultSmallFileTimeout,
+                                  std::stop_token token = {}) override;
+  Result PushSmallFile(const std::string& targetId, const std::string& savePath,
+                       const std::filesystem::path& fileInfo,
+                       const std::optional<Corvane::Metadata>& metadata = std::nullopt,
+                       std::chrono::milliseconds timeout = kDefaultSmallFileTimeout,
+                       std::stop_token token = {}) override;
+  Task<Result> PushSmallFileAsync(std::string targetId, std::string savePath, std::filesystem::path fileInfo,
+                                  std::optional<Corvane::Metadata> metadata = std::nullopt,
+                                  std::chrono::milliseconds timeout = kDefaultSmallFileTimeout,
+                                  std::stop_token token = {}) override;
 
   /// User data under a protocol number above 0, as one frame.
   void Send(int16_t protocol, std::span<const uint8_t> payload = {}) override;
