@@ -4,5 +4,8 @@
 # sanitizer builds check the same ground. Clang, used for fuzzing, keeps them all.
 function(corvane_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers
-    $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized -Wno-restrict -Wno-stringop-overread -Wno-stringop-overflow>)
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized -Wno-restrict -Wno-stringop-overread -Wno-stringop-overflow>
+    # The typed plugin bases add handlers for a client type beside the interface's on purpose; g++
+    # does not warn about that either.
+    $<$<CXX_COMPILER_ID:Clang>:-Wno-overloaded-virtual>)
 endfunction()

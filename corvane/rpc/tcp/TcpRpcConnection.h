@@ -12,6 +12,7 @@
 #include <corvane/rpc/transport/RpcActorForwarder.h>
 #include <corvane/rpc/transport/RpcEventFunnel.h>
 #include <corvane/sockets/plugins/SocketEventArgs.h>
+#include <corvane/sockets/tcp/TcpConnectionBase.h>
 
 namespace Corvane {
 
@@ -59,10 +60,12 @@ class TcpRpcConnection : public TConnection, public RpcActorForwarder {
     m_rpcActor = std::move(actor);
   }
 
-  /// The actor's output: both segments as one frame of the connection's framing.
+  /// The actor's output: both segments as one frame of the connection's framing; nothing once
+  /// the connection is disposed.
   void SendFrame(const RpcActorCallbacks::Segments& segments) {
+    if (this->DisposedValue()) return;
     const std::array<std::span<const uint8_t>, 2> parts = segments;
-    TConnection::Send(std::span<const std::span<const uint8_t>>(parts));
+    TcpConnectionBase::Send(std::span<const std::span<const uint8_t>>(parts));
   }
 
   void HandleReceivedData(ByteBlock* byteBlock, IRequestInfo* /*requestInfo*/) override {
