@@ -33,13 +33,16 @@ constexpr const char* kMissingByRefText = "返回的引用参数少于调用的�
 
 }  // namespace
 
-/// Sends the cancel record when the caller's token stops during the call. It runs on the thread
-/// that stops the token, which must not fail for it.
+/// Ends the caller's wait and sends the cancel record when the caller's token stops during the
+/// call. The wait ends first, so that an answer the cancelled method gives cannot count as the
+/// call's result. It runs on the thread that stops the token, which must not fail for it.
 struct ActorInvoker::CancelSender {
   RpcActor* Actor;
+  ReplyWaits::Pending* Wait;
   CanceledPackage Record;
 
   void operator()() const noexcept {
+    Wait->Cancel();
     try {
       SendRecord(*Actor, U::P_204_CancelInvoke, Record);
     } catch (...) {
@@ -85,7 +88,7 @@ RpcCallResult ActorInvoker::Invoke(const RpcCall& call, const std::optional<std:
     record.SetSourceId(request->SourceId());
     record.SetTargetId(routedTo);
     record.SetSign(pending.Sign());
-    cancel.emplace(token, CancelSender{&m_actor, std::move(record)});
+    cancel.emplace(token, CancelSender{&m_actor, &pending, std::move(record)});
   }
   if (feedback == FeedbackType::OnlySend) return {};
 

@@ -18,6 +18,10 @@ void ReplyWaits::Pending::ThrowNoReply() {
   throw ProtocolException("等待的回复不存在或类型不符。");
 }
 
+void ReplyWaits::Pending::Cancel() {
+  if (m_waits.Withdraw(m_sign)) m_waitData->Cancel();
+}
+
 void ReplyWaits::Pending::Release() {
   if (m_hold) m_hold->Release();
 }
@@ -76,6 +80,14 @@ bool ReplyWaits::HasWaiting() const {
 void ReplyWaits::Forget(int64_t sign) {
   std::lock_guard lock(m_mutex);
   m_entries.erase(sign);
+}
+
+bool ReplyWaits::Withdraw(int64_t sign) {
+  std::lock_guard lock(m_mutex);
+  auto entry = m_entries.find(sign);
+  if (entry == m_entries.end() || entry->second.Answered) return false;
+  entry->second.Answered = true;
+  return true;
 }
 
 void ReplyWaits::Hold::Release() {

@@ -52,6 +52,9 @@ class ReplyWaits {
     int64_t Sign() const { return m_sign; }
     /// Ends the wait as Canceled when `token` is stopped, at once if it already is.
     void SetCancellationToken(std::stop_token token) { m_waitData->SetCancellationToken(std::move(token)); }
+    /// Ends the wait with Canceled unless a reply has been taken for it already; a reply that
+    /// comes later is ignored.
+    void Cancel();
     /// SetRunning (a reply came), Overtime, Canceled (a stop or the connection closed) or Disposed.
     WaitDataStatus Wait(std::chrono::milliseconds timeout) { return m_waitData->Wait(timeout); }
     /// The reply once Wait gave SetRunning. ProtocolException when there is none of that type.
@@ -105,6 +108,8 @@ class ReplyWaits {
 
   static bool Fits(const Expectation& expected, int16_t protocol, const RouterPackage* header);
   void Forget(int64_t sign);
+  /// Takes the entry of `sign` out of delivery unless a reply was taken for it; true when it did.
+  bool Withdraw(int64_t sign);
 
   WaitHandlePool m_pool;
   mutable std::mutex m_mutex;  // guards m_entries
