@@ -205,7 +205,9 @@ TEST_F(ActorInvoke, ClosingTheConnectionCancelsTheMethodsItRuns) {
   });
   ASSERT_TRUE(m_pair.Tools->Seen->WaitFor("started"));
   Service().Close("closed");
-  EXPECT_TRUE(m_pair.Tools->Seen->WaitFor("cancelled", 1s));
+  // The method gives up by itself after 5 s; anything sooner is the cancellation, however slowly a
+  // loaded sanitizer run schedules it.
+  EXPECT_TRUE(m_pair.Tools->Seen->WaitFor("cancelled", 4s));
   m_pair.Client.Actor->Close("closed");
   call.wait();
 }
