@@ -373,6 +373,34 @@ TEST_F(TcpFileTransferTest, AThirdClientCanNeitherTakeAGrantNorForgeAVerdict) {
   EXPECT_EQ(pushed.ResultCode(), ResultCode::Error);
 }
 
+TEST_F(TcpFileTransferTest, AGrantWhoseBeginNeverComesEndsAsOvertime) {
+  FileClient alice(Host, Folder / "alice", "alice");
+  WriteText(ServiceRoot() / "s.txt", "the service's file");
+  Host.Service->FindRpcActor("alice")->SetPullGrantRetention(100ms);
+  // Alice asks for the file by hand and never begins the pull.
+  WaitFileInfoPackage request;
+  request.SetSign(1);
+  request.SetResourcePath(std::string("s.txt"));
+  request.SetSavePath(std::string("s.txt"));
+  SendAs(*alice.Client, U::P_500_PullFile_Request, request);
+  ASSERT_TRUE(WaitUntil([&] { return Host.Service->Log->Count() == 1; }));
+  EXPECT_EQ(Host.Service->Log->Last().ResultCode(), ResultCode::Overtime);
+  EXPECT_EQ(Host.Service->Log->Last().Message(), "操作超时");
+
+  // A begin request for no grant is refused and reported once.
+  auto answered = std::make_shared<Catch>(U::P_1501_BeginPullFile_Response);
+  alice.Tap([answered](int16_t protocol, auto payload) { answered->See(protocol, payload); });
+  WaitTransferPackage begin;
+  begin.SetSign(2);
+  begin.SetEventHashCode(12345);
+  SendAs(*alice.Client, U::P_501_BeginPullFile_Request, begin);
+  std::optional<WaitTransferPackage> answer = answered->Wait<WaitTransferPackage>();
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->Status(), ToValue(CorvaneStatus::GetEventArgsFail));
+  ASSERT_TRUE(WaitUntil([&] { return Host.Service->Log->Count() == 2; }));
+  EXPECT_EQ(Host.Service->Log->Last().Message(), "事件操作器异常。");
+}
+
 TEST_F(TcpFileTransferTest, AnInterruptedPushResumesFromWhereTheReceiverGot) {
   CorvaneRpcFileStream::SetSaveInterval(0ms);
   FileClient alice(Host, Folder / "alice", "alice");
