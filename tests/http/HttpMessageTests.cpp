@@ -22,7 +22,9 @@ std::shared_ptr<T> Parse(const std::string& text) {
   return message;
 }
 
-std::string Text(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+std::string Text(const std::vector<uint8_t>& bytes) {
+  return {bytes.begin(), bytes.end()};
+}
 
 TEST(HttpRequestParsing, StartLineAndQueryAreSplitBeforeDecoding) {
   struct Case {
@@ -74,11 +76,13 @@ TEST(HttpRequestParsing, MalformedStartLinesAndLengthsFail) {
 
 TEST(HttpRequestParsing, HeadersAreTrimmedLowerCasedAndJoined) {
   auto request = Parse<HttpRequest>(
-      "GET / HTTP/1.1\r\nContent-Type:  text/html \r\nX-Empty:\r\n:abc\r\nabc\r\nSet-Cookie: a\r\nSet-Cookie: b\r\n\r\n");
+      "GET / HTTP/1.1\r\nContent-Type:  text/html \r\nX-Empty:\r\n:abc\r\nabc\r\nSet-Cookie: "
+      "a\r\nSet-Cookie: b\r\n\r\n");
   EXPECT_EQ(request->ContentType(), "text/html");
   EXPECT_EQ(request->GetHeader("x-empty"), "");
   EXPECT_EQ(request->GetHeader(HttpHeaders::SetCookie), "a,b");
-  EXPECT_EQ(request->Headers().AllKeys(), (std::vector<std::string>{"content-type", "x-empty", "set-cookie"}));
+  EXPECT_EQ(request->Headers().AllKeys(),
+            (std::vector<std::string>{"content-type", "x-empty", "set-cookie"}));
 }
 
 TEST(HttpRequestParsing, KeepAliveIsTheHttp11Default) {
@@ -89,7 +93,8 @@ TEST(HttpRequestParsing, KeepAliveIsTheHttp11Default) {
       {"GET / HTTP/1.1\r\nConnection: upgrade, close\r\n\r\n", false},
       {"GET / HTTP/1.0\r\nConnection: keep-alive\r\n\r\n", false},
   };
-  for (const auto& [text, keepAlive] : cases) EXPECT_EQ(Parse<HttpRequest>(text)->KeepAlive(), keepAlive) << text;
+  for (const auto& [text, keepAlive] : cases)
+    EXPECT_EQ(Parse<HttpRequest>(text)->KeepAlive(), keepAlive) << text;
 }
 
 TEST(HttpResponseParsing, StatusLineAndChunkFlag) {
@@ -182,9 +187,10 @@ TEST(HttpResponseWriting, AnsweredOnce) {
 TEST(HttpHelpers, HeadersStatusAndPages) {
   HttpRequest request;
   InitHeaders(request);
-  EXPECT_EQ(request.ToString(),
-            " / HTTP/1.1\r\nconnection: keep-alive\r\npragma: no-cache\r\nuser-agent: Corvane.Http\r\naccept: "
-            "*/*\r\naccept-encoding: identity\r\n\r\n");
+  EXPECT_EQ(
+      request.ToString(),
+      " / HTTP/1.1\r\nconnection: keep-alive\r\npragma: no-cache\r\nuser-agent: Corvane.Http\r\naccept: "
+      "*/*\r\naccept-encoding: identity\r\n\r\n");
   SetHeader(request, "X-Token", "a");
   SetHeader(request, "X-Token", "b");
   EXPECT_EQ(request.GetHeader("x-token"), "a,b");
@@ -198,7 +204,8 @@ TEST(HttpHelpers, HeadersStatusAndPages) {
   HttpResponse page;
   UrlNotFind(page);
   const std::string text = Text(page.BuildAsBytes());
-  EXPECT_TRUE(text.starts_with("HTTP/1.1 404 Not Found\r\ncontent-length: 54\r\ncontent-type: text/html;charset=utf-8\r\n"))
+  EXPECT_TRUE(text.starts_with(
+      "HTTP/1.1 404 Not Found\r\ncontent-length: 54\r\ncontent-type: text/html;charset=utf-8\r\n"))
       << text;
   EXPECT_TRUE(text.ends_with("<html><body><h1>404 -PYRN Not Found</h1></body></html>"));
 
@@ -255,7 +262,8 @@ TEST(HttpRanges, UsablePiecesOnly) {
 }
 
 TEST(HttpForms, UrlEncodedBodiesAreDecoded) {
-  auto request = Parse<HttpRequest>("POST / HTTP/1.1\r\nContent-Type: Application/X-WWW-Form-Urlencoded; charset=UTF-8\r\n\r\n");
+  auto request = Parse<HttpRequest>(
+      "POST / HTTP/1.1\r\nContent-Type: Application/X-WWW-Form-Urlencoded; charset=UTF-8\r\n\r\n");
   SetContent(*request, "a=1+2&b=%26%3D&=x&c");
   EXPECT_EQ(request->Forms().Get("a"), "1 2");
   EXPECT_EQ(request->Forms().Get("b"), "&=");
@@ -279,7 +287,8 @@ TEST(HttpBodies, ReadServesTheKeptBodyAndTheEndIsSticky) {
 }
 
 std::shared_ptr<HttpRequest> Multipart(const std::string& boundary, const std::string& body) {
-  auto request = Parse<HttpRequest>("POST / HTTP/1.1\r\nContent-Type: multipart/form-data; boundary=" + boundary + "\r\n\r\n");
+  auto request = Parse<HttpRequest>(
+      "POST / HTTP/1.1\r\nContent-Type: multipart/form-data; boundary=" + boundary + "\r\n\r\n");
   SetContent(*request, body);
   return request;
 }

@@ -42,8 +42,8 @@ std::vector<Offered> SplitChallenges(std::string_view value) {
 
 }  // namespace
 
-NetworkCredential::NetworkCredential(std::optional<std::string> username, std::string password, std::string domain,
-                                     std::vector<std::string> roles)
+NetworkCredential::NetworkCredential(std::optional<std::string> username, std::string password,
+                                     std::string domain, std::vector<std::string> roles)
     : m_password(std::move(password)), m_domain(std::move(domain)), m_roles(std::move(roles)) {
   if (!username) throw ArgumentNullException("username");
   if (username->empty()) throw ArgumentException("An empty string.", "username");

@@ -17,7 +17,8 @@ class AuthenticationChallenge {
  public:
   AuthenticationChallenge() = default;
   /// Parse, then NonceCount.
-  AuthenticationChallenge(std::string_view value, const NetworkCredential& credential, uint32_t nonceCount = 0);
+  AuthenticationChallenge(std::string_view value, const NetworkCredential& credential,
+                          uint32_t nonceCount = 0);
 
   /// Reads a "proxy-authenticate" value, which may offer several schemes, and takes the Basic one
   /// (a bare "Basic" too). Its own "username" and "password" parameters win over the credential's.

@@ -19,7 +19,9 @@ constexpr const char* kNoChallenge = "未指定代理身份验证质询。";
 constexpr const char* kProxyClosed = "代理要求关闭连接，随后重写连接。";
 constexpr const char* kReplacedText = "HTTP连接因未收到的响应而重建。";
 
-std::string StatusText(CorvaneStatus status) { return StringResStore::GetDescription(status); }
+std::string StatusText(CorvaneStatus status) {
+  return StringResStore::GetDescription(status);
+}
 
 }  // namespace
 
@@ -82,7 +84,8 @@ void HttpClientBase::ConnectThroughProxy(const HttpProxy& proxy, std::chrono::mi
 }
 
 std::shared_ptr<HttpResponse> HttpClientBase::Request(HttpRequest& request, bool onlyRequest,
-                                                      std::chrono::milliseconds timeout, std::stop_token token) {
+                                                      std::chrono::milliseconds timeout,
+                                                      std::stop_token token) {
   return Exchange(request, onlyRequest, timeout, std::move(token), false);
 }
 
@@ -105,8 +108,8 @@ void HttpClientBase::SettleOwedResponses(std::chrono::milliseconds timeout) {
 }
 
 std::shared_ptr<HttpResponse> HttpClientBase::Exchange(HttpRequest& request, bool onlyRequest,
-                                                       std::chrono::milliseconds timeout, std::stop_token token,
-                                                       bool readBody) {
+                                                       std::chrono::milliseconds timeout,
+                                                       std::stop_token token, bool readBody) {
   std::lock_guard requestLock(m_requestMutex);
   SettleOwedResponses(timeout);
   ByteBlock block(kBuildSize);
@@ -145,7 +148,8 @@ std::shared_ptr<HttpResponse> HttpClientBase::Exchange(HttpRequest& request, boo
   bool answered = false;
   {
     BlockingScope blocking;
-    answered = m_slotChanged.wait_for(lock, timeout, [&] { return slot->Response || slot->Ended || stopped; });
+    answered =
+        m_slotChanged.wait_for(lock, timeout, [&] { return slot->Response || slot->Ended || stopped; });
   }
   if (m_slot == slot) m_slot.reset();
   if (slot->Response) return slot->Response;

@@ -50,9 +50,9 @@ class HttpClientBase : public TcpClientBase, public virtual IHttpClientBase {
                                                 std::stop_token token = {});
   /// As Request, but the body is read completely before the response is returned; a body that
   /// cannot be read leaves the response with ContentComplated false.
-  virtual std::shared_ptr<HttpResponse> RequestContent(HttpRequest& request, bool onlyRequest = false,
-                                                       std::chrono::milliseconds timeout = kDefaultRequestTimeout,
-                                                       std::stop_token token = {});
+  virtual std::shared_ptr<HttpResponse> RequestContent(
+      HttpRequest& request, bool onlyRequest = false,
+      std::chrono::milliseconds timeout = kDefaultRequestTimeout, std::stop_token token = {});
 
  protected:
   void OnConnectingCore(ConnectingEventArgs& e) override;
@@ -68,8 +68,9 @@ class HttpClientBase : public TcpClientBase, public virtual IHttpClientBase {
     bool Ended = false;  // the connection broke or the client was disposed
   };
 
-  std::shared_ptr<HttpResponse> Exchange(HttpRequest& request, bool onlyRequest, std::chrono::milliseconds timeout,
-                                         std::stop_token token, bool readBody);
+  std::shared_ptr<HttpResponse> Exchange(HttpRequest& request, bool onlyRequest,
+                                         std::chrono::milliseconds timeout, std::stop_token token,
+                                         bool readBody);
   void SettleOwedResponses(std::chrono::milliseconds timeout);
   void ConnectThroughProxy(const class HttpProxy& proxy, std::chrono::milliseconds timeout);
   std::shared_ptr<HttpClientDataHandlingAdapter> ParserAdapter() const;

@@ -74,10 +74,18 @@ void SetContentTypeByExtension(HttpBase& message, std::string_view extension) {
 
 }  // namespace detail
 
-HttpRequest& AsGet(HttpRequest& request) { return AsMethod(request, "GET"); }
-HttpRequest& AsPost(HttpRequest& request) { return AsMethod(request, "POST"); }
-HttpRequest& AsPut(HttpRequest& request) { return AsMethod(request, "PUT"); }
-HttpRequest& AsDelete(HttpRequest& request) { return AsMethod(request, "DELETE"); }
+HttpRequest& AsGet(HttpRequest& request) {
+  return AsMethod(request, "GET");
+}
+HttpRequest& AsPost(HttpRequest& request) {
+  return AsMethod(request, "POST");
+}
+HttpRequest& AsPut(HttpRequest& request) {
+  return AsMethod(request, "PUT");
+}
+HttpRequest& AsDelete(HttpRequest& request) {
+  return AsMethod(request, "DELETE");
+}
 
 HttpRequest& AsMethod(HttpRequest& request, std::string method) {
   request.SetMethod(std::move(method));
@@ -154,7 +162,8 @@ HttpResponse& FromFile(HttpResponse& response, const std::string& filePath, cons
   auto reader = FilePool::Default().GetReader(filePath);
   const int64_t fileLength = reader->GetFileStorage()->Length();
   SetContentTypeByExtension(response, Extension(filePath));
-  SetContentTypeFromFileName(response, fileName ? *fileName : std::filesystem::path(filePath).filename().string());
+  SetContentTypeFromFileName(response,
+                             fileName ? *fileName : std::filesystem::path(filePath).filename().string());
   SetHeader(response, HttpHeaders::AcceptRanges, "bytes");
 
   if (!response.CanWrite()) {

@@ -120,7 +120,7 @@ std::optional<MultifileCollection> GetMultifileCollection(const std::shared_ptr<
 /// response that cannot be written it loads files up to NoCacheMaxSize whole (OverlengthException
 /// "当该对象不支持写入时，仅支持1Mb以内的文件。" beyond). File errors reach the caller.
 HttpResponse& FromFile(HttpResponse& response, const std::string& filePath, const HttpRequest* request,
-                       std::optional<std::string> fileName = std::nullopt, int64_t maxSpeed = kDefaultFileSpeed,
-                       int32_t bufferLen = kDefaultFileBuffer);
+                       std::optional<std::string> fileName = std::nullopt,
+                       int64_t maxSpeed = kDefaultFileSpeed, int32_t bufferLen = kDefaultFileBuffer);
 
 }  // namespace Corvane

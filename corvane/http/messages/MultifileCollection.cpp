@@ -66,7 +66,7 @@ NameValueCollection ReadPartHeader(std::string_view header) {
 }  // namespace
 
 std::vector<std::shared_ptr<IFormFile>> MultifileCollection::Split(const std::vector<uint8_t>& bytes,
-                                                                    const std::string& boundary) {
+                                                                   const std::string& boundary) {
   const std::string_view body(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   const std::string marker = "--" + boundary;
   bool closed = false;

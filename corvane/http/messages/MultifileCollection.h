@@ -31,7 +31,9 @@ class InternalFormFile : public IFormFile {
  public:
   InternalFormFile(NameValueCollection dataPair, std::vector<uint8_t> data)
       : m_dataPair(std::move(dataPair)), m_data(std::move(data)) {}
-  std::string ContentDisposition() const override { return m_dataPair.Get("Content-Disposition").value_or(""); }
+  std::string ContentDisposition() const override {
+    return m_dataPair.Get("Content-Disposition").value_or("");
+  }
   std::string ContentType() const override { return m_dataPair.Get("Content-Type").value_or(""); }
   const std::vector<uint8_t>& Data() const override { return m_data; }
   const NameValueCollection& DataPair() const override { return m_dataPair; }
@@ -57,7 +59,8 @@ class MultifileCollection {
   std::vector<std::shared_ptr<IFormFile>> Files() const;
 
   /// The parts of `body` under `boundary`, as Files does; for callers that hold the body.
-  static std::vector<std::shared_ptr<IFormFile>> Split(const std::vector<uint8_t>& body, const std::string& boundary);
+  static std::vector<std::shared_ptr<IFormFile>> Split(const std::vector<uint8_t>& body,
+                                                       const std::string& boundary);
 
  private:
   std::shared_ptr<HttpRequest> m_request;

@@ -14,7 +14,9 @@ template <class TClient>
 class HttpPluginHandlers : public virtual IHttpPlugin {
  public:
   virtual void OnDelete(TClient& /*client*/, HttpContextEventArgs& /*e*/) {}
-  virtual Task<void> OnDeleteAsync(TClient& /*client*/, HttpContextEventArgs& /*e*/) { return CompletedTask(); }
+  virtual Task<void> OnDeleteAsync(TClient& /*client*/, HttpContextEventArgs& /*e*/) {
+    return CompletedTask();
+  }
   virtual void OnGet(TClient& /*client*/, HttpContextEventArgs& /*e*/) {}
   virtual Task<void> OnGetAsync(TClient& /*client*/, HttpContextEventArgs& /*e*/) { return CompletedTask(); }
   virtual void OnPost(TClient& /*client*/, HttpContextEventArgs& /*e*/) {}
@@ -51,11 +53,17 @@ class HttpPluginForwarders : public HttpPluginHandlers<TClient> {
     return OnDeleteAsync(As(client), e);
   }
   void OnGet(ITcpClientBase& client, HttpContextEventArgs& e) final { OnGet(As(client), e); }
-  Task<void> OnGetAsync(ITcpClientBase& client, HttpContextEventArgs& e) final { return OnGetAsync(As(client), e); }
+  Task<void> OnGetAsync(ITcpClientBase& client, HttpContextEventArgs& e) final {
+    return OnGetAsync(As(client), e);
+  }
   void OnPost(ITcpClientBase& client, HttpContextEventArgs& e) final { OnPost(As(client), e); }
-  Task<void> OnPostAsync(ITcpClientBase& client, HttpContextEventArgs& e) final { return OnPostAsync(As(client), e); }
+  Task<void> OnPostAsync(ITcpClientBase& client, HttpContextEventArgs& e) final {
+    return OnPostAsync(As(client), e);
+  }
   void OnPut(ITcpClientBase& client, HttpContextEventArgs& e) final { OnPut(As(client), e); }
-  Task<void> OnPutAsync(ITcpClientBase& client, HttpContextEventArgs& e) final { return OnPutAsync(As(client), e); }
+  Task<void> OnPutAsync(ITcpClientBase& client, HttpContextEventArgs& e) final {
+    return OnPutAsync(As(client), e);
+  }
   void OnReceivedOtherHttpRequest(ITcpClientBase& client, HttpContextEventArgs& e) final {
     OnReceivedOtherHttpRequest(As(client), e);
   }

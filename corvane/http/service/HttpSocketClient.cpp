@@ -6,7 +6,9 @@
 
 namespace Corvane {
 
-HttpSocketClient::HttpSocketClient() { SetProtocol(Corvane::Protocol::Http()); }
+HttpSocketClient::HttpSocketClient() {
+  SetProtocol(Corvane::Protocol::Http());
+}
 
 void HttpSocketClient::OnInitialized() {
   SetDataHandlingAdapter(std::make_shared<HttpServerDataHandlingAdapter>());
@@ -33,7 +35,8 @@ void HttpSocketClient::OnReceivedHttpRequest(const std::shared_ptr<HttpRequest>&
   } else if (method == "DELETE") {
     manager->Raise(&IHttpPlugin::OnDelete, &IHttpPlugin::OnDeleteAsync, client, e);
   } else {
-    manager->Raise(&IHttpPlugin::OnReceivedOtherHttpRequest, &IHttpPlugin::OnReceivedOtherHttpRequestAsync, client, e);
+    manager->Raise(&IHttpPlugin::OnReceivedOtherHttpRequest, &IHttpPlugin::OnReceivedOtherHttpRequestAsync,
+                   client, e);
   }
 }
 
