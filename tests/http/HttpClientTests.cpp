@@ -38,7 +38,8 @@ std::string ErrorOf(const std::function<void()>& action) {
 class HttpClientAgainstPython : public ::testing::Test {
  protected:
   std::string m_file = MakeFile("served.bin", 300000);
-  PortChild m_server{{"python3", PeersScript(), "server", std::filesystem::path(m_file).parent_path().string()}};
+  PortChild m_server{
+      {"python3", PeersScript(), "server", std::filesystem::path(m_file).parent_path().string()}};
 };
 
 TEST_F(HttpClientAgainstPython, ReadsWholeAndStreamedBodiesOnOneConnection) {
@@ -60,7 +61,8 @@ TEST_F(HttpClientAgainstPython, ReadsWholeAndStreamedBodiesOnOneConnection) {
   auto response = client->Request(*streamed);
   std::string body;
   std::vector<uint8_t> buffer(7000);
-  for (int32_t count = 0; (count = response->Read(buffer)) > 0;) body.append(buffer.begin(), buffer.begin() + count);
+  for (int32_t count = 0; (count = response->Read(buffer)) > 0;)
+    body.append(buffer.begin(), buffer.begin() + count);
   EXPECT_TRUE(body == ReadFile(m_file));
   auto missing = Get("/missing", m_server.Port());
   EXPECT_EQ(client->RequestContent(*missing)->StatusCode(), "404");
@@ -131,7 +133,8 @@ TEST(AuthenticationChallenges, PickTheBasicOne) {
     EXPECT_EQ(challenge.ToString(), "Basic dXNlcjpwYXNz") << value;
   }
   EXPECT_EQ(ErrorOf([&] { AuthenticationChallenge("Digest realm=\"d\"", credential); }), "该凭证类型不支持");
-  EXPECT_EQ(AuthenticationChallenge("Basic username=\"other\"", credential).ToString(), "Basic b3RoZXI6cGFzcw==");
+  EXPECT_EQ(AuthenticationChallenge("Basic username=\"other\"", credential).ToString(),
+            "Basic b3RoZXI6cGFzcw==");
   EXPECT_EQ(ErrorOf([] { NetworkCredential("", "p"); }), "An empty string.");
   EXPECT_EQ(ErrorOf([] { NetworkCredential(std::nullopt, "p"); }), "username");
 }

@@ -18,7 +18,8 @@ class HttpServiceTest : public ::testing::Test {
   }
   // Runs Python code with PORT bound to the service's port; its output.
   std::string Python(const std::string& code) {
-    const std::string script = "import http.client, socket\nPORT = " + std::to_string(m_http.Port) + "\n" + code;
+    const std::string script =
+        "import http.client, socket\nPORT = " + std::to_string(m_http.Port) + "\n" + code;
     const std::string path = MakeFile("script.py", 0);
     std::ofstream(path) << script;
     return RunCommand("timeout 20 python3 " + path + " 2>&1");
@@ -69,7 +70,8 @@ c.request("DELETE", "/x"); r = c.getresponse(); print(r.status); r.read()
 print("one connection", c.sock is not None)
 )");
   EXPECT_EQ(out,
-            "200 1000 0\n200 hi\nabcd\n404 Not Found text/html;charset=utf-8\n404 0\n200 0 OPTIONS, GET, POST\n404\n"
+            "200 1000 0\n200 hi\nabcd\n404 Not Found text/html;charset=utf-8\n404 0\n200 0 OPTIONS, GET, "
+            "POST\n404\n"
             "one connection True\n");
 }
 
@@ -102,6 +104,46 @@ print(data.split(b"\r\n")[0].decode(), data.count(b"HTTP/1.1"))
   EXPECT_EQ(out, "HTTP/1.1 400 Bad Request 1\n");
 }
 
+// Sends raw bytes and reads until the peer closes or stays quiet for a moment.
+constexpr const char* kRawExchange = R"(
+def exchange(data, quiet=1.0):
+    s = socket.create_connection(("127.0.0.1", PORT), timeout=quiet)
+    s.sendall(data)
+    got = b""
+    try:
+        while True:
+            chunk = s.recv(65536)
+            if not chunk: break
+            got += chunk
+    except socket.timeout:
+        pass
+    return got
+)";
+
+TEST_F(HttpServiceTest, StreamedResponsesOnTheWire) {
+  const std::string out = Python(std::string(kRawExchange) + R"(
+got = exchange(b"GET /chunks HTTP/1.1\r\n\r\n")
+print(got.split(b"\r\n\r\n", 1)[1] == b"5\r\n" + b"a" * 5 + b"\r\n12C\r\n" + b"b" * 300 + b"\r\n0\r\n\r\n")
+got = exchange(b"GET /fixed HTTP/1.1\r\n\r\n")
+print(got.count(b"HTTP/1.1"), got.split(b"\r\n\r\n", 1)[1].decode())
+got = exchange(b"GET /short HTTP/1.1\r\n\r\n", quiet=5)
+print(b"content-length: 10" in got, got.split(b"\r\n\r\n", 1)[1].decode())
+)");
+  EXPECT_EQ(out, "True\n1 cccccceeee\nTrue ggg\n");
+  EXPECT_EQ(m_http.Pages->Notes(),
+            (std::vector<std::string>{"写入的数据超过了声明的数据体长度。", "该对象已被响应。"}));
+}
+
+TEST_F(HttpServiceTest, BytesAfterAnUpgradeGoToTheNewAdapter) {
+  const std::string out = Python(std::string(kRawExchange) + R"(
+got = exchange(b"corvanerpc / HTTP/1.1\r\n\r\nHELLO")
+print(got.split(b"\r\n")[0].decode())
+)");
+  EXPECT_EQ(out, "HTTP/1.1 200 Success\n");
+  ASSERT_TRUE(m_http.Pages->UpgradedAdapter());
+  EXPECT_EQ(m_http.Pages->UpgradedAdapter()->Received(), "HELLO");
+}
+
 TEST_F(HttpServiceTest, StalledConnectionsDoNotDelayAnotherClient) {
   std::vector<int> stalled;
   for (int i = 0; i < 1000; ++i) {
@@ -111,7 +153,8 @@ TEST_F(HttpServiceTest, StalledConnectionsDoNotDelayAnotherClient) {
     address.sin_port = htons(static_cast<uint16_t>(m_http.Port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-    const char* partial = i % 2 == 0 ? "GET /hello HTTP/1.1\r\nHost: x" : "POST /echo HTTP/1.1\r\nContent-Length: 100\r\n\r\nab";
+    const char* partial = i % 2 == 0 ? "GET /hello HTTP/1.1\r\nHost: x"
+                                     : "POST /echo HTTP/1.1\r\nContent-Length: 100\r\n\r\nab";
     ASSERT_GT(send(fd, partial, strlen(partial), 0), 0);
     stalled.push_back(fd);
   }

@@ -10,13 +10,13 @@
 #include <unistd.h>
 
 #include <array>
-#include <cstring>
-#include <functional>
-#include <mutex>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -25,10 +25,13 @@
 #include <corvane/http/helpers/HttpExtensions.h>
 #include <corvane/http/service/DefaultHttpServicePlugin.h>
 #include <corvane/http/service/HttpService.h>
+#include <corvane/sockets/adapters/NormalDataHandlingAdapter.h>
 
 namespace Corvane::Testing {
 
-inline std::string SourceDir() { return std::filesystem::path(__FILE__).parent_path().parent_path().string(); }
+inline std::string SourceDir() {
+  return std::filesystem::path(__FILE__).parent_path().parent_path().string();
+}
 
 /// Runs a shell command; its standard output, and the exit status in `status`.
 inline std::string RunCommand(const std::string& command, int* status = nullptr) {
@@ -82,7 +85,9 @@ class PortChild {
   int m_port = 0;
 };
 
-inline std::string PeersScript() { return SourceDir() + "/support/http_peers.py"; }
+inline std::string PeersScript() {
+  return SourceDir() + "/support/http_peers.py";
+}
 
 /// A file of `size` bytes whose byte i is i % 251, in a fresh folder.
 inline std::string MakeFile(const std::string& name, size_t size) {
@@ -99,8 +104,29 @@ inline std::string ReadFile(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-/// The test pages: GET /hello, GET and HEAD /file (FromFile, ranges), POST /echo (the body back),
-/// POST /upload (one line per multipart part), GET /silent (never answered).
+/// Records what reaches it after an upgrade.
+class CaptureAdapter : public NormalDataHandlingAdapter {
+ public:
+  std::string Received() {
+    std::lock_guard lock(m_mutex);
+    return m_received;
+  }
+
+ protected:
+  void PreviewReceived(ByteBlock& block) override {
+    std::lock_guard lock(m_mutex);
+    m_received.append(reinterpret_cast<const char*>(block.Buffer()), static_cast<size_t>(block.Len()));
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::string m_received;
+};
+
+/// The test pages: GET /chunks and /fixed (streamed, with what the writes threw in Notes),
+/// CORVANERPC (answered 200, then the connection switches to a CaptureAdapter), GET /hello, GET and HEAD
+/// /file (FromFile, ranges), POST /echo (the body back), POST /upload (one line per multipart part), GET
+/// /silent (never answered).
 class TestPagePlugin : public HttpPluginBase<HttpSocketClient> {
  public:
   explicit TestPagePlugin(std::string filePath) : m_filePath(std::move(filePath)) {}
@@ -116,6 +142,25 @@ class TestPagePlugin : public HttpPluginBase<HttpSocketClient> {
       FromText(SetStatus(*response), "hi").Answer();
     } else if (UrlEquals(*request, "/file")) {
       ServeFile(*request, *response);
+    } else if (UrlEquals(*request, "/chunks")) {
+      response->SetIsChunk(true);
+      SetStatus(*response);
+      response->WriteContent(std::vector<uint8_t>());
+      response->WriteContent(std::vector<uint8_t>(5, 'a'));
+      response->WriteContent(std::vector<uint8_t>(300, 'b'));
+      response->Complete();
+      response->Complete();
+    } else if (UrlEquals(*request, "/fixed")) {
+      SetStatus(*response).SetContentLength(10);
+      response->WriteContent(std::vector<uint8_t>(6, 'c'));
+      Note([&] { response->WriteContent(std::vector<uint8_t>(6, 'd')); });
+      response->WriteContent(std::vector<uint8_t>(4, 'e'));
+      Note([&] { response->WriteContent(std::vector<uint8_t>(1, 'f')); });
+      response->Answer();
+    } else if (UrlEquals(*request, "/short")) {
+      SetStatus(*response).SetContentLength(10);
+      response->WriteContent(std::vector<uint8_t>(3, 'g'));
+      response->Complete();
     } else if (UrlEquals(*request, "/silent")) {
       std::lock_guard lock(m_mutex);
       m_silent.push_back(e.Context);
@@ -128,6 +173,15 @@ class TestPagePlugin : public HttpPluginBase<HttpSocketClient> {
 
   void OnReceivedOtherHttpRequest(HttpSocketClient& client, HttpContextEventArgs& e) override {
     const auto& request = e.Context->Request();
+    if (request->Method() == "CORVANERPC") {
+      SetStatus(*e.Context->Response()).Answer();
+      auto capture = std::make_shared<CaptureAdapter>();
+      client.SetDataHandlingAdapter(capture);
+      std::lock_guard lock(m_mutex);
+      Upgraded = capture;
+      e.Handled = true;
+      return;
+    }
     if (request->Method() == "HEAD" && UrlEquals(*request, "/file")) {
       ServeFile(*request, *e.Context->Response());
       e.Handled = true;
@@ -153,7 +207,29 @@ class TestPagePlugin : public HttpPluginBase<HttpSocketClient> {
     e.Handled = true;
   }
 
+  std::vector<std::string> Notes() {
+    std::lock_guard lock(m_mutex);
+    return m_notes;
+  }
+  std::shared_ptr<CaptureAdapter> UpgradedAdapter() {
+    std::lock_guard lock(m_mutex);
+    return Upgraded;
+  }
+
  private:
+  template <class F>
+  void Note(F&& write) {
+    try {
+      write();
+      Add("no error");
+    } catch (const std::exception& e) {
+      Add(e.what());
+    }
+  }
+  void Add(std::string note) {
+    std::lock_guard lock(m_mutex);
+    m_notes.push_back(std::move(note));
+  }
   void ServeFile(const HttpRequest& request, HttpResponse& response) {
     FromFile(response, m_filePath, &request);
     if (!response.Responsed()) response.Answer();
@@ -162,13 +238,16 @@ class TestPagePlugin : public HttpPluginBase<HttpSocketClient> {
   std::string m_filePath;
   std::mutex m_mutex;
   std::vector<std::shared_ptr<HttpContext>> m_silent;  // kept unanswered
+  std::vector<std::string> m_notes;
+  std::shared_ptr<CaptureAdapter> Upgraded;
 };
 
 /// An HTTP service on 127.0.0.1 with the test pages and the default plugin.
 struct RunningHttpService {
-  explicit RunningHttpService(const std::string& filePath, std::function<void(CorvaneConfig&)> configure = {}) {
+  explicit RunningHttpService(const std::string& filePath, std::function<void(CorvaneConfig&)> configure = {})
+      : Pages(std::make_shared<TestPagePlugin>(filePath)) {
     SetListenIPHosts(*Config, {IPHost("127.0.0.1", 0)});
-    Config->PluginsManager()->Add(std::make_shared<TestPagePlugin>(filePath));
+    Config->PluginsManager()->Add(Pages);
     UseDefaultHttpServicePlugin(*Config->PluginsManager());
     if (configure) configure(*Config);
     Service = BuildWithHttpService(Config);
@@ -177,6 +256,7 @@ struct RunningHttpService {
   ~RunningHttpService() { Service->Dispose(); }
   std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(Port) + path; }
 
+  std::shared_ptr<TestPagePlugin> Pages;
   std::shared_ptr<CorvaneConfig> Config = std::make_shared<CorvaneConfig>();
   std::shared_ptr<HttpService> Service;
   int Port = 0;

@@ -36,6 +36,7 @@ class HttpClientBase : public TcpClientBase, public virtual IHttpClientBase {
   static constexpr std::chrono::milliseconds kOwedResponseWait{1000};
 
   HttpClientBase() = default;
+  using TcpClientBase::Dispose;
 
   /// Connects, through the proxy when one is configured. Proxy failures: CorvaneException
   /// "未指定代理的凭据。", "未指定代理身份验证质询。", "该凭证类型不支持", or the proxy's status
