@@ -24,7 +24,8 @@ struct Record {
   std::vector<std::string> Messages;
 };
 
-std::shared_ptr<detail::HttpParserAdapter> NewAdapter(uint8_t selector, const std::shared_ptr<Record>& record) {
+std::shared_ptr<detail::HttpParserAdapter> NewAdapter(uint8_t selector,
+                                                      const std::shared_ptr<Record>& record) {
   std::shared_ptr<detail::HttpParserAdapter> adapter;
   if (selector & 1) {
     auto client = std::make_shared<HttpClientDataHandlingAdapter>();
@@ -52,8 +53,9 @@ std::vector<std::string> Parse(uint8_t selector, std::span<const uint8_t> stream
   auto record = std::make_shared<Record>();
   auto adapter = NewAdapter(selector, record);
   for (size_t at = 0; at < stream.size(); at += piece) {
-    std::vector<uint8_t> bytes(stream.begin() + static_cast<std::ptrdiff_t>(at),
-                               stream.begin() + static_cast<std::ptrdiff_t>(std::min(stream.size(), at + piece)));
+    std::vector<uint8_t> bytes(
+        stream.begin() + static_cast<std::ptrdiff_t>(at),
+        stream.begin() + static_cast<std::ptrdiff_t>(std::min(stream.size(), at + piece)));
     ByteBlock block{std::span<uint8_t>(bytes)};
     adapter->ReceivedInput(block);
   }

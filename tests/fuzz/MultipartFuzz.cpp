@@ -3,8 +3,8 @@
 //
 // Input: [boundary length % 16 + 1][boundary][body...]
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>

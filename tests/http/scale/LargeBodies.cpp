@@ -108,7 +108,8 @@ int main() {
   const bool downloaded = Download(port);
   const int64_t peak = PeakKiB();
   std::printf("upload %s, download %s, peak memory %lld KiB (limit %lld KiB)\n", uploaded ? "ok" : "FAILED",
-              downloaded ? "ok" : "FAILED", static_cast<long long>(peak), static_cast<long long>(kMemoryLimitKiB));
+              downloaded ? "ok" : "FAILED", static_cast<long long>(peak),
+              static_cast<long long>(kMemoryLimitKiB));
   service->Dispose();
   return uploaded && downloaded && peak < kMemoryLimitKiB ? 0 : 1;
 }
