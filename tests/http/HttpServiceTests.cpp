@@ -3,6 +3,14 @@
 #include <chrono>
 #include <string>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <corvane/http/client/HttpClientBase.h>
+#include <corvane/sockets/adapters/OverlengthException.h>
+#include <corvane/sockets/tcp/TcpClientBase.h>
+
 #include "http/HttpTestSupport.h"
 
 namespace Corvane::Testing {
@@ -142,6 +150,50 @@ print(got.split(b"\r\n")[0].decode())
   EXPECT_EQ(out, "HTTP/1.1 200 Success\n");
   ASSERT_TRUE(m_http.Pages->UpgradedAdapter());
   EXPECT_EQ(m_http.Pages->UpgradedAdapter()->Received(), "HELLO");
+}
+
+TEST_F(HttpServiceTest, AnAnswerWithoutHandledIsSentOnce) {
+  const std::string out = Python(std::string(kRawExchange) + R"(
+got = exchange(b"GET /unhandled HTTP/1.1\r\n\r\nGET /hello HTTP/1.1\r\n\r\n")
+print(got.count(b"HTTP/1.1 "), got.split(b"\r\n\r\n")[1][:4].decode())
+)");
+  EXPECT_EQ(out, "2 once\n");
+}
+
+TEST_F(HttpServiceTest, AConnectionStreamsARequestBody) {
+  auto config = std::make_shared<CorvaneConfig>();
+  SetRemoteIPHost(*config, "127.0.0.1:" + std::to_string(m_http.Port));
+  auto tcp = std::make_shared<TcpClient>();
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::string received;
+  tcp->Received().Add([&](TcpClient&, ByteBlock* block, IRequestInfo*) {
+    std::lock_guard lock(mutex);
+    received.append(reinterpret_cast<const char*>(block->Buffer()), static_cast<size_t>(block->Len()));
+    changed.notify_all();
+  });
+  tcp->Setup(config);
+  tcp->Connect();
+  auto post = std::make_shared<HttpRequest>(std::static_pointer_cast<ITcpClientBase>(tcp), false);
+  InitHeaders(AsPost(*post)).SetUrl("/echo");
+  SetContentLength(*post, 8);
+  post->WriteContent(std::vector<uint8_t>{'s', 't', 'r', 'e'});
+  EXPECT_THROW(post->WriteContent(std::vector<uint8_t>(5, 'x')), OverlengthException);
+  post->WriteContent(std::vector<uint8_t>{'a', 'm', 'e', 'd'});
+  std::unique_lock lock(mutex);
+  EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(5), [&] { return received.ends_with("streamed"); }))
+      << received;
+  lock.unlock();
+  tcp->Dispose();
+}
+
+TEST(HttpHelpersOnFiles, ALoadedFileIsLimitedToOneMebibyte) {
+  HttpResponse built;
+  FromFile(built, MakeFile("small.bin", 1048576), nullptr);
+  EXPECT_EQ(built.ContentLength(), 1048576);
+  HttpResponse tooLarge;
+  EXPECT_THROW(FromFile(tooLarge, MakeFile("large.bin", 1048577), nullptr), OverlengthException);
+  EXPECT_THROW(HttpContext(nullptr), ArgumentNullException);
 }
 
 TEST_F(HttpServiceTest, StalledConnectionsDoNotDelayAnotherClient) {

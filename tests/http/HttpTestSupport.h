@@ -161,6 +161,10 @@ class TestPagePlugin : public HttpPluginBase<HttpSocketClient> {
       SetStatus(*response).SetContentLength(10);
       response->WriteContent(std::vector<uint8_t>(3, 'g'));
       response->Complete();
+    } else if (UrlEquals(*request, "/unhandled")) {
+      // Answered without Handled: the default plugin runs too and must not answer again.
+      FromText(SetStatus(*response), "once").Answer();
+      return;
     } else if (UrlEquals(*request, "/silent")) {
       std::lock_guard lock(m_mutex);
       m_silent.push_back(e.Context);

@@ -17,9 +17,11 @@ struct LoopbackCertificate {
     CertFile = (folder / "cert.pem").string();
     KeyFile = (folder / "key.pem").string();
     int status = 0;
-    RunCommand("openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -addext "
-               "subjectAltName=IP:127.0.0.1 -keyout " + KeyFile + " -out " + CertFile + " 2>/dev/null",
-               &status);
+    RunCommand(
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -addext "
+        "subjectAltName=IP:127.0.0.1 -keyout " +
+            KeyFile + " -out " + CertFile + " 2>/dev/null",
+        &status);
     Made = status == 0;
   }
   std::string CertFile;
@@ -46,12 +48,14 @@ class HttpTlsTest : public ::testing::Test {
 
 TEST_F(HttpTlsTest, CurlAndPythonOverTls) {
   const std::string url = "https://127.0.0.1:" + std::to_string(m_https.Port);
-  EXPECT_EQ(RunCommand("curl -s --max-time 10 --cacert " + Pki().CertFile + " " + url + "/hello " + url + "/hello"),
-            "hihi");
+  EXPECT_EQ(
+      RunCommand("curl -s --max-time 10 --cacert " + Pki().CertFile + " " + url + "/hello " + url + "/hello"),
+      "hihi");
   const std::string script = MakeFile("tls.py", 0);
   std::ofstream(script) << "import http.client, ssl\n"
                         << "context = ssl.create_default_context(cafile='" << Pki().CertFile << "')\n"
-                        << "c = http.client.HTTPSConnection('127.0.0.1', " << m_https.Port << ", context=context)\n"
+                        << "c = http.client.HTTPSConnection('127.0.0.1', " << m_https.Port
+                        << ", context=context)\n"
                         << "for body in [b'x' * 100000, b'y']:\n"
                         << "    c.request('POST', '/echo', body=body); print(len(c.getresponse().read()))\n";
   EXPECT_EQ(RunCommand("timeout 20 python3 " + script + " 2>&1"), "100000\n1\n");
