@@ -152,6 +152,17 @@ print(got.split(b"\r\n")[0].decode())
   EXPECT_EQ(m_http.Pages->UpgradedAdapter()->Received(), "HELLO");
 }
 
+TEST_F(HttpServiceTest, ABodyNobodyReadsIsDroppedWithoutStalling) {
+  const std::string out = Python(R"(
+import time
+c = http.client.HTTPConnection("127.0.0.1", PORT, timeout=10)
+start = time.time()
+c.request("POST", "/nowhere", body=b"z" * 5000000); r = c.getresponse(); r.read(); print(r.status)
+c.request("GET", "/hello"); r = c.getresponse(); print(r.read().decode(), time.time() - start < 5)
+)");
+  EXPECT_EQ(out, "404\nhi True\n");
+}
+
 TEST_F(HttpServiceTest, AnAnswerWithoutHandledIsSentOnce) {
   const std::string out = Python(std::string(kRawExchange) + R"(
 got = exchange(b"GET /unhandled HTTP/1.1\r\n\r\nGET /hello HTTP/1.1\r\n\r\n")
