@@ -25,6 +25,7 @@
 #include <corvane/rpc/actor/RpcDispatcher.h>
 #include <corvane/rpc/channels/Channel.h>
 #include <corvane/rpc/transfer/ActorSmallFiles.h>
+#include <corvane/rpc/transfer/ActorStreams.h>
 
 namespace Corvane {
 
@@ -211,6 +212,13 @@ class RpcActor : public DisposableObject,
                                   std::chrono::milliseconds timeout = kDefaultSmallFileTimeout,
                                   std::stop_token token = {}) override;
 
+  // ---- streams (see ActorStreams) ----
+
+  Result SendStream(std::shared_ptr<Stream> stream, std::shared_ptr<StreamOperator> streamOperator,
+                    std::optional<Corvane::Metadata> metadata = std::nullopt) override;
+  Task<Result> SendStreamAsync(std::shared_ptr<Stream> stream, std::shared_ptr<StreamOperator> streamOperator,
+                               std::optional<Corvane::Metadata> metadata = std::nullopt) override;
+
   void Dispose() override { DisposableObject::Dispose(); }
   bool IsDisposing() const { return m_disposing.load(std::memory_order_acquire); }
   /// Counts the closes, so that work begun for one connection of a reused actor does not answer
@@ -252,6 +260,7 @@ class RpcActor : public DisposableObject,
   ActorExecutor m_executor{*this};
   ActorChannels m_channels{*this, m_waits};
   ActorSmallFiles m_smallFiles{*this, m_waits};
+  ActorStreams m_streams{*this, m_waits};
 };
 
 }  // namespace Corvane

@@ -165,4 +165,16 @@ bool UdpCorvaneRpc::Ping(const std::string& /*targetId*/, std::chrono::milliseco
   throw NotImplementedException();
 }
 
+Result UdpCorvaneRpc::SendStream(std::shared_ptr<Stream> /*stream*/,
+                                 std::shared_ptr<StreamOperator> /*streamOperator*/,
+                                 std::optional<Corvane::Metadata> /*metadata*/) {
+  throw NotImplementedException();
+}
+
+Task<Result> UdpCorvaneRpc::SendStreamAsync(std::shared_ptr<Stream> /*stream*/,
+                                            std::shared_ptr<StreamOperator> /*streamOperator*/,
+                                            std::optional<Corvane::Metadata> /*metadata*/) {
+  throw NotImplementedException();
+}
+
 }  // namespace Corvane

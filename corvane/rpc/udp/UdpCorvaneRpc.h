@@ -97,6 +97,10 @@ class UdpCorvaneRpc : public UdpSessionBase,
   void SetRootPath(std::string rootPath) override;
   void ResetID(const std::string& id, std::chrono::milliseconds timeout = kDefaultResetIdTimeout) override;
   bool Ping(const std::string& targetId, std::chrono::milliseconds timeout = kDefaultPingTimeout) override;
+  Result SendStream(std::shared_ptr<Stream> stream, std::shared_ptr<StreamOperator> streamOperator,
+                    std::optional<Corvane::Metadata> metadata = std::nullopt) override;
+  Task<Result> SendStreamAsync(std::shared_ptr<Stream> stream, std::shared_ptr<StreamOperator> streamOperator,
+                               std::optional<Corvane::Metadata> metadata = std::nullopt) override;
 
   void Dispose() override { UdpSessionBase::Dispose(); }
 
