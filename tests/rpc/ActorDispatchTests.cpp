@@ -81,7 +81,7 @@ TEST(ActorWire, MalformedMessagesAreLoggedAndDroppedAndTheActorGoesOn) {
   client.Feed(Join({Bytes{0xFE, 0xFF}}));                            // a ping without its record
   client.Feed(Bytes{0x07, 0x00});
   client.Feed(Join({Bytes{0xA8, 0xFD}, Raw("cache")}));  // -600 belongs to the remote cache
-  client.Feed(Join({Bytes{0x0C, 0xFE}, Bytes{0x00}}));   // file transfers are not handled here
+  client.Feed(Join({Bytes{0x0C, 0xFE}, Bytes{0x00}}));   // a pull request cut short
   EXPECT_FALSE(client.Next(50ms));                       // none of these is answered
 
   const auto lines = client.Log->Lines();
@@ -90,7 +90,7 @@ TEST(ActorWire, MalformedMessagesAreLoggedAndDroppedAndTheActorGoesOn) {
   EXPECT_EQ(lines[1].second.rfind("在protocol=-200中发生错误。信息:消息数据不完整或格式错误", 0), 0u);
   EXPECT_EQ(lines[2].second.rfind("在protocol=-2中发生错误。信息:", 0), 0u);
   EXPECT_EQ(lines[3], (std::pair<LogType, std::string>{LogType::Error, "在protocol=7中发生错误。信息:boom"}));
-  EXPECT_EQ(lines[4].first, LogType::Warning);
+  EXPECT_EQ(lines[4].second.rfind("在protocol=-500中发生错误。信息:", 0), 0u);
   EXPECT_EQ(received, (std::vector<int16_t>{7, U::P_600_RemoteCache_Request}));
 
   // A well-formed ping is still answered.

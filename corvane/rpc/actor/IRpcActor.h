@@ -25,8 +25,12 @@ class IRpcActor : public virtual IRpcActorBase,
  public:
   static constexpr std::chrono::milliseconds kDefaultResetIdTimeout{5000};
 
+  using IFileTransferActor::PullFile;
+  using IFileTransferActor::PullFileAsync;
   using IFileTransferActor::PullSmallFile;
   using IFileTransferActor::PullSmallFileAsync;
+  using IFileTransferActor::PushFile;
+  using IFileTransferActor::PushFileAsync;
   using IFileTransferActor::PushSmallFile;
   using IFileTransferActor::PushSmallFileAsync;
   using IRpcActorBase::Ping;
@@ -34,8 +38,12 @@ class IRpcActor : public virtual IRpcActorBase,
   using IRpcClient::InvokeAsync;
   using ITargetRpcActor::CreateChannel;
   using ITargetRpcActor::Ping;
+  using ITargetRpcActor::PullFile;
+  using ITargetRpcActor::PullFileAsync;
   using ITargetRpcActor::PullSmallFile;
   using ITargetRpcActor::PullSmallFileAsync;
+  using ITargetRpcActor::PushFile;
+  using ITargetRpcActor::PushFileAsync;
   using ITargetRpcActor::PushSmallFile;
   using ITargetRpcActor::PushSmallFileAsync;
   using ITargetRpcClient::Invoke;

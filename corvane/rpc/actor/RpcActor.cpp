@@ -51,6 +51,8 @@ RpcActor::RpcActor(Passkey, bool isService)
   m_executor.Register(m_dispatcher);
   m_channels.Register(m_dispatcher);
   m_smallFiles.Register(m_dispatcher);
+  m_filePush.Register(m_dispatcher);
+  m_filePull.Register(m_dispatcher);
   m_streams.Register(m_dispatcher);
 }
 
@@ -194,6 +196,7 @@ void RpcActor::EndActivity() {
   m_executor.CancelAll();
   m_waits.CancelAll();
   m_channels.EndAll();
+  m_filePush.EndAll();
 }
 
 bool RpcActor::Ping(std::chrono::milliseconds timeout) {
@@ -290,6 +293,62 @@ void RpcActor::RestrictEngineProtocols(std::vector<int16_t> allowed) {
 
 bool RpcActor::HasCallsInProgress() const {
   return m_waits.HasWaiting() || m_executor.HasRunningCalls();
+}
+
+// ---- files ----
+
+template <class F>
+Result RpcActor::WithTarget(const std::string& targetId, F transfer) {
+  if (!m_isService) return transfer(*this, RoutedTo(targetId));
+  std::shared_ptr<RpcActor> target;
+  if (!TryFindRpcActor(targetId, target)) return Result::FromError(MissingClientText(targetId));
+  return transfer(*target, std::nullopt);
+}
+
+Result RpcActor::PushFile(std::shared_ptr<FileOperator> fileOperator) {
+  return m_filePush.Push(std::nullopt, fileOperator);
+}
+
+Task<Result> RpcActor::PushFileAsync(std::shared_ptr<FileOperator> fileOperator) {
+  return RunOnPool([self = shared_from_this(), fileOperator = std::move(fileOperator)] {
+    return self->PushFile(fileOperator);
+  });
+}
+
+Result RpcActor::PullFile(std::shared_ptr<FileOperator> fileOperator) {
+  return m_filePull.Pull(std::nullopt, fileOperator);
+}
+
+Task<Result> RpcActor::PullFileAsync(std::shared_ptr<FileOperator> fileOperator) {
+  return RunOnPool([self = shared_from_this(), fileOperator = std::move(fileOperator)] {
+    return self->PullFile(fileOperator);
+  });
+}
+
+Result RpcActor::PushFile(const std::string& targetId, std::shared_ptr<FileOperator> fileOperator) {
+  return WithTarget(targetId, [&](RpcActor& actor, const std::optional<std::string>& routedTo) {
+    return actor.m_filePush.Push(routedTo, fileOperator);
+  });
+}
+
+Task<Result> RpcActor::PushFileAsync(std::string targetId, std::shared_ptr<FileOperator> fileOperator) {
+  return RunOnPool(
+      [self = shared_from_this(), targetId = std::move(targetId), fileOperator = std::move(fileOperator)] {
+        return self->PushFile(targetId, fileOperator);
+      });
+}
+
+Result RpcActor::PullFile(const std::string& targetId, std::shared_ptr<FileOperator> fileOperator) {
+  return WithTarget(targetId, [&](RpcActor& actor, const std::optional<std::string>& routedTo) {
+    return actor.m_filePull.Pull(routedTo, fileOperator);
+  });
+}
+
+Task<Result> RpcActor::PullFileAsync(std::string targetId, std::shared_ptr<FileOperator> fileOperator) {
+  return RunOnPool(
+      [self = shared_from_this(), targetId = std::move(targetId), fileOperator = std::move(fileOperator)] {
+        return self->PullFile(targetId, fileOperator);
+      });
 }
 
 // ---- small files ----

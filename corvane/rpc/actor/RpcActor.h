@@ -24,6 +24,8 @@
 #include <corvane/rpc/actor/RpcActorCallbacks.h>
 #include <corvane/rpc/actor/RpcDispatcher.h>
 #include <corvane/rpc/channels/Channel.h>
+#include <corvane/rpc/transfer/ActorFilePull.h>
+#include <corvane/rpc/transfer/ActorFilePush.h>
 #include <corvane/rpc/transfer/ActorSmallFiles.h>
 #include <corvane/rpc/transfer/ActorStreams.h>
 
@@ -176,6 +178,21 @@ class RpcActor : public DisposableObject,
   ReplyWaits& Waits() { return m_waits; }
   /// True while a request waits for its reply or a call of the peer is queued or running.
   bool HasCallsInProgress() const;
+  // ---- files (see ActorFilePush and ActorFilePull) ----
+
+  Result PushFile(std::shared_ptr<FileOperator> fileOperator) override;
+  Task<Result> PushFileAsync(std::shared_ptr<FileOperator> fileOperator) override;
+  Result PullFile(std::shared_ptr<FileOperator> fileOperator) override;
+  Task<Result> PullFileAsync(std::shared_ptr<FileOperator> fileOperator) override;
+  /// On a service: the transfer on the connection with `targetId` (Error "没有找到ID为{0}的客户端。"
+  /// without one). On a client: relayed by the service to that client; a blank ID is the peer.
+  Result PushFile(const std::string& targetId, std::shared_ptr<FileOperator> fileOperator) override;
+  Task<Result> PushFileAsync(std::string targetId, std::shared_ptr<FileOperator> fileOperator) override;
+  Result PullFile(const std::string& targetId, std::shared_ptr<FileOperator> fileOperator) override;
+  Task<Result> PullFileAsync(std::string targetId, std::shared_ptr<FileOperator> fileOperator) override;
+  /// How long a pull this end granted waits for its begin request (60 s); for later grants.
+  void SetPullGrantRetention(std::chrono::milliseconds retention) { m_filePull.SetGrantRetention(retention); }
+
   // ---- small files (see ActorSmallFiles) ----
 
   PullSmallFileResult PullSmallFile(const std::string& path,
@@ -233,6 +250,9 @@ class RpcActor : public DisposableObject,
  private:
   void EndActivity();
   std::shared_ptr<Channel> CreateChannelTo(const std::string& targetId, std::optional<int32_t> id);
+  /// Runs `transfer` with the actor that serves `targetId` (see PushFile(targetId, ...)).
+  template <class F>
+  Result WithTarget(const std::string& targetId, F transfer);
 
   const bool m_isService;
   mutable std::mutex m_mutex;  // guards the fields up to m_fileController
@@ -260,6 +280,8 @@ class RpcActor : public DisposableObject,
   ActorExecutor m_executor{*this};
   ActorChannels m_channels{*this, m_waits};
   ActorSmallFiles m_smallFiles{*this, m_waits};
+  ActorFilePush m_filePush{*this, m_waits};
+  ActorFilePull m_filePull{*this, m_waits};
   ActorStreams m_streams{*this, m_waits};
 };
 

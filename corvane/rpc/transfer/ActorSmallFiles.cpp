@@ -21,6 +21,7 @@
 #include <corvane/rpc/transfer/IFileResourceController.h>
 #include <corvane/rpc/transfer/LocalFiles.h>
 #include <corvane/rpc/transfer/PeerPath.h>
+#include <corvane/rpc/transfer/TransferSupport.h>
 #include <corvane/rpc/transfer/WaitSmallFilePackage.h>
 
 namespace Corvane {
@@ -182,17 +183,8 @@ Result ActorSmallFiles::Push(const std::optional<std::string>& targetId, const s
   pending.SetCancellationToken(token);
   SendRecord(m_actor, U::P_518_PushSmallFile_Request, *request);
   request->SetData(std::nullopt);
-  switch (pending.Wait(timeout)) {
-    case WaitDataStatus::SetRunning:
-      break;
-    case WaitDataStatus::Overtime:
-      return Result::Overtime();
-    case WaitDataStatus::Canceled:
-      if (token.stop_requested()) return Result::Canceled();
-      [[fallthrough]];
-    default:
-      return Result::UnknownFail();
-  }
+  WaitDataStatus waited = pending.Wait(timeout);
+  if (waited != WaitDataStatus::SetRunning) return UnansweredResult(waited, token);
   std::shared_ptr<WaitSmallFilePackage> reply = pending.Reply<WaitSmallFilePackage>();
   switch (ToStatus(reply->Status())) {
     case CorvaneStatus::Success:

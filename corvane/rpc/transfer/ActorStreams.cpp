@@ -8,7 +8,6 @@
 #include <corvane/core/Stream.h>
 #include <corvane/core/WorkerPool.h>
 #include <corvane/core/logging/LoggerExtensions.h>
-#include <corvane/core/results/StringResStore.h>
 #include <corvane/core/utility/StringExtension.h>
 #include <corvane/rpc/CorvaneRpcUtility.h>
 #include <corvane/rpc/actor/ReplyWaits.h>
@@ -23,6 +22,7 @@
 #include <corvane/rpc/transfer/FileTransferEvents.h>
 #include <corvane/rpc/transfer/FlowOperator.h>
 #include <corvane/rpc/transfer/StreamEventArgs.h>
+#include <corvane/rpc/transfer/TransferSupport.h>
 #include <corvane/rpc/transfer/WaitStream.h>
 
 namespace Corvane {
@@ -36,24 +36,6 @@ constexpr const char* kNoBucketText = "流容器为空。";
 constexpr const char* kNoBucketAnswer = "未设置流容器";
 constexpr const char* kFailureAtSocketClient = "在RequestStreamToSocketClient中发生错误。";
 constexpr const char* kFailureAtClient = "在RequestStreamToClient中发生错误。";
-
-std::string StatusText(CorvaneStatus status, std::initializer_list<FormatArg> args = {}) {
-  return StringResStore::GetDescription(status, args);
-}
-
-// Disposes a transfer's channel on every exit.
-class ChannelEnd {
- public:
-  explicit ChannelEnd(std::shared_ptr<Channel> channel) : m_channel(std::move(channel)) {}
-  ~ChannelEnd() {
-    if (m_channel) m_channel->Dispose();
-  }
-  ChannelEnd(const ChannelEnd&) = delete;
-  ChannelEnd& operator=(const ChannelEnd&) = delete;
-
- private:
-  std::shared_ptr<Channel> m_channel;
-};
 
 }  // namespace
 
@@ -77,15 +59,17 @@ void ActorStreams::Register(RpcDispatcher& dispatcher) {
 Result ActorStreams::Send(const std::shared_ptr<Stream>& stream,
                           const std::shared_ptr<StreamOperator>& streamOperator,
                           const std::optional<Metadata>& metadata) {
-  if (!streamOperator) return Result::FromError(StatusText(CorvaneStatus::ArgumentNull, {"streamOperator"}));
+  if (!streamOperator)
+    return Result::FromError(TransferStatusText(CorvaneStatus::ArgumentNull, {"streamOperator"}));
   if (!stream)
-    return streamOperator->SetResult(Result::FromError(StatusText(CorvaneStatus::ArgumentNull, {"stream"})));
+    return streamOperator->SetResult(
+        Result::FromError(TransferStatusText(CorvaneStatus::ArgumentNull, {"stream"})));
   Result result;
   try {
     result = SendSteps(*stream, *streamOperator, metadata);
   } catch (...) {
     // A stream without a length, a connection that is gone: the caller still gets an outcome.
-    result = Result::FromError(ExceptionMessage(std::current_exception()));
+    result = Result::FromError(CurrentFailure());
   }
   return streamOperator->SetResult(std::move(result));
 }
@@ -97,7 +81,7 @@ Result ActorStreams::SendSteps(Stream& stream, StreamOperator& streamOperator,
   std::shared_ptr<Channel> channel;
   if (!m_actor.TrySubscribeChannel(std::get<int32_t>(proposed), channel))
     return Result::FromError(kChannelFailedText);
-  ChannelEnd end(channel);
+  ChannelScope scope(channel);
   ChunkSource source = [&stream](std::span<uint8_t> buffer) -> size_t {
     const int32_t count = stream.Read(buffer);
     return count > 0 ? static_cast<size_t>(count) : 0;
@@ -133,9 +117,9 @@ std::variant<int32_t, Result> ActorStreams::Propose(Stream& stream, StreamOperat
     case WaitStream::kAccepted:
       return answer->ChannelID;
     case WaitStream::kRefused:
-      return Result::FromError(StatusText(CorvaneStatus::RemoteRefuse, {answer->Message()}));
+      return Result::FromError(TransferStatusText(CorvaneStatus::RemoteRefuse, {answer->Message()}));
     case WaitStream::kFailed:
-      return Result::FromError(StatusText(CorvaneStatus::Exception, {answer->Message()}));
+      return Result::FromError(TransferStatusText(CorvaneStatus::Exception, {answer->Message()}));
     default:
       return Result(ResultCode::Error);
   }
@@ -174,7 +158,7 @@ void ActorStreams::Serve(Offer& offer) {
       streamOperator->SetResult(Result::FromError(args->Message));
       request.SetStatus(WaitStream::kRefused);
       request.SetMessage(args->Message);
-      ended = Result::FromError(StatusText(CorvaneStatus::RemoteRefuse, {args->Message}));
+      ended = Result::FromError(TransferStatusText(CorvaneStatus::RemoteRefuse, {args->Message}));
     } else if (!args->Bucket()) {
       streamOperator->SetResult(Result::FromError(kNoBucketText));
       request.SetStatus(WaitStream::kFailed);
@@ -186,7 +170,7 @@ void ActorStreams::Serve(Offer& offer) {
       request.SetStatus(WaitStream::kAccepted);
     }
   } catch (...) {
-    const std::string message = ExceptionMessage(std::current_exception());
+    const std::string message = CurrentFailure();
     streamOperator->SetResult(Result::FromError(message));
     request.SetStatus(WaitStream::kFailed);
     request.SetMessage(message);
@@ -221,7 +205,7 @@ void ActorStreams::Answer(const Offer& offer) {
 
 void ActorStreams::ReceiveInto(StreamOperationEventArgs& args, const std::shared_ptr<Channel>& channel,
                                int64_t size) {
-  ChannelEnd end(channel);
+  ChannelScope scope(channel);
   StreamOperator& streamOperator = *args.StreamOperator();
   streamOperator.SetLength(size);
   Stream& bucket = *args.Bucket();

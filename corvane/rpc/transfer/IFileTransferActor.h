@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -12,6 +13,8 @@
 #include <corvane/rpc/transfer/PullSmallFileResult.h>
 
 namespace Corvane {
+
+class FileOperator;
 
 /// How long a small-file transfer waits for the other end unless told otherwise.
 inline constexpr std::chrono::milliseconds kDefaultSmallFileTimeout{5000};
@@ -27,6 +30,24 @@ inline constexpr std::chrono::milliseconds kDefaultSmallFileTimeout{5000};
 class IFileTransferActor {
  public:
   virtual ~IFileTransferActor() = default;
+
+  /// Sends the local file `fileOperator->ResourcePath()` (relative to RootPath) for the peer to
+  /// store as SavePath, in chunks over a channel; the operator shows its progress and holds the
+  /// outcome, which is also returned. Each wait of this end lasts at most the operator's Timeout;
+  /// stopping its Token ends the push as Canceled. Never throws. Outcomes: Success once the peer
+  /// reported the complete file in place; Error with "参数‘fileOperator’为空。" or
+  /// "文件‘{0}’不存在。" (nothing is sent); Error with the peer's refusal ("远程终端拒绝该操作，
+  /// 反馈信息：{0}。", "目录‘{0}’不存在。", the status-16 text) or its failure; Canceled with the
+  /// peer's text when it stopped the transfer; Overtime without an answer, or with
+  /// "等待最后状态确认超时。" without a verdict; Exception for a local failure no step names.
+  virtual Result PushFile(std::shared_ptr<FileOperator> fileOperator) = 0;
+  /// The same on the worker pool.
+  virtual Task<Result> PushFileAsync(std::shared_ptr<FileOperator> fileOperator) = 0;
+  /// Fetches the peer's file ResourcePath (relative to its RootPath) into the local SavePath
+  /// (relative to RootPath), replacing it whole at the end. As PushFile, with Error
+  /// "文件‘{0}’不存在。" naming the path as asked for, and Fail with the peer's refusal.
+  virtual Result PullFile(std::shared_ptr<FileOperator> fileOperator) = 0;
+  virtual Task<Result> PullFileAsync(std::shared_ptr<FileOperator> fileOperator) = 0;
 
   /// Fetches the peer's file `path`. Success with the bytes in Value; Error with
   /// "文件‘{0}’不存在。" naming the peer's full path; Error with

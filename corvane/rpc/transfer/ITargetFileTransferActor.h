@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -22,6 +23,11 @@ namespace Corvane {
 class ITargetFileTransferActor {
  public:
   virtual ~ITargetFileTransferActor() = default;
+
+  virtual Result PushFile(const std::string& targetId, std::shared_ptr<FileOperator> fileOperator) = 0;
+  virtual Task<Result> PushFileAsync(std::string targetId, std::shared_ptr<FileOperator> fileOperator) = 0;
+  virtual Result PullFile(const std::string& targetId, std::shared_ptr<FileOperator> fileOperator) = 0;
+  virtual Task<Result> PullFileAsync(std::string targetId, std::shared_ptr<FileOperator> fileOperator) = 0;
 
   virtual PullSmallFileResult PullSmallFile(const std::string& targetId, const std::string& path,
                                             const std::optional<Corvane::Metadata>& metadata = std::nullopt,

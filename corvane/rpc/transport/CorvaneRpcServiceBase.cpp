@@ -53,6 +53,34 @@ std::shared_ptr<Channel> CorvaneRpcServiceBase::CreateChannel(const std::string&
   return RequireRpcActor(targetId)->CreateChannel(id);
 }
 
+Result CorvaneRpcServiceBase::PushFile(const std::string& targetId,
+                                       std::shared_ptr<FileOperator> fileOperator) {
+  auto actor = FindRpcActor(targetId);
+  if (!actor) return Result::FromError(MissingClientText(targetId));
+  return actor->PushFile(std::move(fileOperator));
+}
+
+Task<Result> CorvaneRpcServiceBase::PushFileAsync(std::string targetId,
+                                                  std::shared_ptr<FileOperator> fileOperator) {
+  auto actor = FindRpcActor(targetId);
+  if (!actor) return Task<Result>::FromResult(Result::FromError(MissingClientText(targetId)));
+  return actor->PushFileAsync(std::move(fileOperator));
+}
+
+Result CorvaneRpcServiceBase::PullFile(const std::string& targetId,
+                                       std::shared_ptr<FileOperator> fileOperator) {
+  auto actor = FindRpcActor(targetId);
+  if (!actor) return Result::FromError(MissingClientText(targetId));
+  return actor->PullFile(std::move(fileOperator));
+}
+
+Task<Result> CorvaneRpcServiceBase::PullFileAsync(std::string targetId,
+                                                  std::shared_ptr<FileOperator> fileOperator) {
+  auto actor = FindRpcActor(targetId);
+  if (!actor) return Task<Result>::FromResult(Result::FromError(MissingClientText(targetId)));
+  return actor->PullFileAsync(std::move(fileOperator));
+}
+
 PullSmallFileResult CorvaneRpcServiceBase::PullSmallFile(const std::string& targetId, const std::string& path,
                                                          const std::optional<Corvane::Metadata>& metadata,
                                                          std::chrono::milliseconds timeout,

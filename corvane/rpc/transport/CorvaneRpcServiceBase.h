@@ -13,7 +13,7 @@ class RpcActor;
 
 /// The operations of a CorvaneRpc service towards one client by its ID, each run on that
 /// client's actor as a call on the client itself would be. A transport's service derives from it
-/// and finds its admitted connections' actors. The small-file operations to an ID that no admitted
+/// and finds its admitted connections' actors. The file operations to an ID that no admitted
 /// connection has give an Error result with "没有找到ID为{0}的客户端。" (the Async forms a completed
 /// task of it) instead of throwing.
 class CorvaneRpcServiceBase : public CorvaneRpcParser, public virtual ICorvaneRpcService {
@@ -30,6 +30,10 @@ class CorvaneRpcServiceBase : public CorvaneRpcParser, public virtual ICorvaneRp
   /// A channel to the client with `targetId`, opened on its connection.
   std::shared_ptr<Channel> CreateChannel(const std::string& targetId) override;
   std::shared_ptr<Channel> CreateChannel(const std::string& targetId, int32_t id) override;
+  Result PushFile(const std::string& targetId, std::shared_ptr<FileOperator> fileOperator) override;
+  Task<Result> PushFileAsync(std::string targetId, std::shared_ptr<FileOperator> fileOperator) override;
+  Result PullFile(const std::string& targetId, std::shared_ptr<FileOperator> fileOperator) override;
+  Task<Result> PullFileAsync(std::string targetId, std::shared_ptr<FileOperator> fileOperator) override;
   PullSmallFileResult PullSmallFile(const std::string& targetId, const std::string& path,
                                     const std::optional<Corvane::Metadata>& metadata = std::nullopt,
                                     std::chrono::milliseconds timeout = kDefaultSmallFileTimeout,

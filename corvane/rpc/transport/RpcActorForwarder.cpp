@@ -89,6 +89,40 @@ bool RpcActorForwarder::TrySubscribeChannel(int32_t id, std::shared_ptr<Channel>
   return actor && actor->TrySubscribeChannel(id, channel);
 }
 
+Result RpcActorForwarder::PushFile(std::shared_ptr<FileOperator> fileOperator) {
+  return RequireActor()->PushFile(std::move(fileOperator));
+}
+
+Task<Result> RpcActorForwarder::PushFileAsync(std::shared_ptr<FileOperator> fileOperator) {
+  return RequireActor()->PushFileAsync(std::move(fileOperator));
+}
+
+Result RpcActorForwarder::PullFile(std::shared_ptr<FileOperator> fileOperator) {
+  return RequireActor()->PullFile(std::move(fileOperator));
+}
+
+Task<Result> RpcActorForwarder::PullFileAsync(std::shared_ptr<FileOperator> fileOperator) {
+  return RequireActor()->PullFileAsync(std::move(fileOperator));
+}
+
+Result RpcActorForwarder::PushFile(const std::string& targetId, std::shared_ptr<FileOperator> fileOperator) {
+  return RequireActor()->PushFile(targetId, std::move(fileOperator));
+}
+
+Task<Result> RpcActorForwarder::PushFileAsync(std::string targetId,
+                                              std::shared_ptr<FileOperator> fileOperator) {
+  return RequireActor()->PushFileAsync(std::move(targetId), std::move(fileOperator));
+}
+
+Result RpcActorForwarder::PullFile(const std::string& targetId, std::shared_ptr<FileOperator> fileOperator) {
+  return RequireActor()->PullFile(targetId, std::move(fileOperator));
+}
+
+Task<Result> RpcActorForwarder::PullFileAsync(std::string targetId,
+                                              std::shared_ptr<FileOperator> fileOperator) {
+  return RequireActor()->PullFileAsync(std::move(targetId), std::move(fileOperator));
+}
+
 PullSmallFileResult RpcActorForwarder::PullSmallFile(const std::string& path,
                                                      const std::optional<Corvane::Metadata>& metadata,
                                                      std::chrono::milliseconds timeout,

@@ -24,8 +24,12 @@ class RpcActorForwarder : public virtual IRpcActor, public virtual ICorvaneRpc, 
   using IRpcActor::Invoke;
   using IRpcActor::InvokeAsync;
   using IRpcActor::Ping;
+  using IRpcActor::PullFile;
+  using IRpcActor::PullFileAsync;
   using IRpcActor::PullSmallFile;
   using IRpcActor::PullSmallFileAsync;
+  using IRpcActor::PushFile;
+  using IRpcActor::PushFileAsync;
   using IRpcActor::PushSmallFile;
   using IRpcActor::PushSmallFileAsync;
 
@@ -48,6 +52,14 @@ class RpcActorForwarder : public virtual IRpcActor, public virtual ICorvaneRpc, 
   std::shared_ptr<Channel> CreateChannel(const std::string& targetId) override;
   std::shared_ptr<Channel> CreateChannel(const std::string& targetId, int32_t id) override;
   bool TrySubscribeChannel(int32_t id, std::shared_ptr<Channel>& channel) override;
+  Result PushFile(std::shared_ptr<FileOperator> fileOperator) override;
+  Task<Result> PushFileAsync(std::shared_ptr<FileOperator> fileOperator) override;
+  Result PullFile(std::shared_ptr<FileOperator> fileOperator) override;
+  Task<Result> PullFileAsync(std::shared_ptr<FileOperator> fileOperator) override;
+  Result PushFile(const std::string& targetId, std::shared_ptr<FileOperator> fileOperator) override;
+  Task<Result> PushFileAsync(std::string targetId, std::shared_ptr<FileOperator> fileOperator) override;
+  Result PullFile(const std::string& targetId, std::shared_ptr<FileOperator> fileOperator) override;
+  Task<Result> PullFileAsync(std::string targetId, std::shared_ptr<FileOperator> fileOperator) override;
   PullSmallFileResult PullSmallFile(const std::string& path,
                                     const std::optional<Corvane::Metadata>& metadata = std::nullopt,
                                     std::chrono::milliseconds timeout = kDefaultSmallFileTimeout,

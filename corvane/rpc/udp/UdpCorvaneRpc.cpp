@@ -165,6 +165,42 @@ bool UdpCorvaneRpc::Ping(const std::string& /*targetId*/, std::chrono::milliseco
   throw NotImplementedException();
 }
 
+Result UdpCorvaneRpc::PushFile(std::shared_ptr<FileOperator> /*fileOperator*/) {
+  throw NotImplementedException();
+}
+
+Task<Result> UdpCorvaneRpc::PushFileAsync(std::shared_ptr<FileOperator> /*fileOperator*/) {
+  throw NotImplementedException();
+}
+
+Result UdpCorvaneRpc::PullFile(std::shared_ptr<FileOperator> /*fileOperator*/) {
+  throw NotImplementedException();
+}
+
+Task<Result> UdpCorvaneRpc::PullFileAsync(std::shared_ptr<FileOperator> /*fileOperator*/) {
+  throw NotImplementedException();
+}
+
+Result UdpCorvaneRpc::PushFile(const std::string& /*targetId*/,
+                               std::shared_ptr<FileOperator> /*fileOperator*/) {
+  throw NotImplementedException();
+}
+
+Task<Result> UdpCorvaneRpc::PushFileAsync(std::string /*targetId*/,
+                                          std::shared_ptr<FileOperator> /*fileOperator*/) {
+  throw NotImplementedException();
+}
+
+Result UdpCorvaneRpc::PullFile(const std::string& /*targetId*/,
+                               std::shared_ptr<FileOperator> /*fileOperator*/) {
+  throw NotImplementedException();
+}
+
+Task<Result> UdpCorvaneRpc::PullFileAsync(std::string /*targetId*/,
+                                          std::shared_ptr<FileOperator> /*fileOperator*/) {
+  throw NotImplementedException();
+}
+
 Result UdpCorvaneRpc::SendStream(std::shared_ptr<Stream> /*stream*/,
                                  std::shared_ptr<StreamOperator> /*streamOperator*/,
                                  std::optional<Corvane::Metadata> /*metadata*/) {

@@ -97,6 +97,14 @@ class UdpCorvaneRpc : public UdpSessionBase,
   void SetRootPath(std::string rootPath) override;
   void ResetID(const std::string& id, std::chrono::milliseconds timeout = kDefaultResetIdTimeout) override;
   bool Ping(const std::string& targetId, std::chrono::milliseconds timeout = kDefaultPingTimeout) override;
+  Result PushFile(std::shared_ptr<FileOperator> fileOperator) override;
+  Task<Result> PushFileAsync(std::shared_ptr<FileOperator> fileOperator) override;
+  Result PullFile(std::shared_ptr<FileOperator> fileOperator) override;
+  Task<Result> PullFileAsync(std::shared_ptr<FileOperator> fileOperator) override;
+  Result PushFile(const std::string& targetId, std::shared_ptr<FileOperator> fileOperator) override;
+  Task<Result> PushFileAsync(std::string targetId, std::shared_ptr<FileOperator> fileOperator) override;
+  Result PullFile(const std::string& targetId, std::shared_ptr<FileOperator> fileOperator) override;
+  Task<Result> PullFileAsync(std::string targetId, std::shared_ptr<FileOperator> fileOperator) override;
   Result SendStream(std::shared_ptr<Stream> stream, std::shared_ptr<StreamOperator> streamOperator,
                     std::optional<Corvane::Metadata> metadata = std::nullopt) override;
   Task<Result> SendStreamAsync(std::shared_ptr<Stream> stream, std::shared_ptr<StreamOperator> streamOperator,

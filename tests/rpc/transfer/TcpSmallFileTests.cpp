@@ -13,8 +13,7 @@
 #include <corvane/rpc/routing/RouteType.h>
 #include <corvane/rpc/transfer/FileResourceController.h>
 
-#include "../TcpRpcFixture.h"
-#include "TransferTesting.h"
+#include "TcpFileTesting.h"
 
 namespace Corvane::Testing {
 namespace {
@@ -29,69 +28,6 @@ class CountingController : public FileResourceController {
     FileResourceController::WriteAllBytes(path, buffer);
   }
   mutable std::atomic<int> Writes{0};
-};
-
-/// Takes and serves every file, and relays between its clients while Relays is set.
-class FileService : public TcpCorvaneRpcService {
- public:
-  std::atomic<bool> Relays{true};
-
-  std::vector<std::string> RouteTypes() const {
-    std::lock_guard lock(m_mutex);
-    return m_routeTypes;
-  }
-  std::vector<TransferType> Served() const {
-    std::lock_guard lock(m_mutex);
-    return m_served;
-  }
-
- protected:
-  void OnRouting(TcpCorvaneRpcSocketClient&, PackageRouterEventArgs& e) override {
-    std::lock_guard lock(m_mutex);
-    m_routeTypes.push_back(e.RouterType().Value());
-    e.IsPermitOperation = Relays;
-    if (!Relays) e.Message = "不转发";
-  }
-  void OnFileTransfering(TcpCorvaneRpcSocketClient&, FileOperationEventArgs& e) override {
-    e.IsPermitOperation = true;
-  }
-  void OnFileTransfered(TcpCorvaneRpcSocketClient&, FileTransferStatusEventArgs& e) override {
-    std::lock_guard lock(m_mutex);
-    if (IsSuccess(e.Result())) m_served.push_back(e.TransferType());
-  }
-
- private:
-  mutable std::mutex m_mutex;
-  std::vector<std::string> m_routeTypes;
-  std::vector<TransferType> m_served;
-};
-
-/// A client whose plugin permits every file request inside its root, and counts what it served.
-class FileClient {
- public:
-  FileClient(const RpcServiceHost<FileService>& host, const fs::path& root, const std::string& id) {
-    fs::create_directories(root);
-    Plugin->SetFileTransfering(
-        [](TcpCorvaneRpcClient&, FileOperationEventArgs& e) { e.IsPermitOperation = true; });
-    // The plugin may outlive this object by a late event, so it holds the count itself.
-    Plugin->SetFileTransfered([served = m_served](TcpCorvaneRpcClient&, FileTransferStatusEventArgs& e) {
-      if (IsSuccess(e.Result())) ++*served;
-    });
-    Client = host.Connected([&](CorvaneConfig& config) {
-      SetDefaultId(SetRootPath(config, root.string()), id);
-      config.UsePlugin();
-      config.PluginsManager()->Add(Plugin);
-    });
-  }
-
-  int Served() const { return m_served->load(); }
-
-  std::shared_ptr<CorvaneRpcActionPlugin<TcpCorvaneRpcClient>> Plugin =
-      std::make_shared<CorvaneRpcActionPlugin<TcpCorvaneRpcClient>>();
-  std::shared_ptr<TcpCorvaneRpcClient> Client;
-
- private:
-  std::shared_ptr<std::atomic<int>> m_served = std::make_shared<std::atomic<int>>(0);
 };
 
 class TcpSmallFileTest : public ::testing::Test {
