@@ -4,6 +4,7 @@
 #include <atomic>
 #include <functional>
 
+#include <corvane/core/Exceptions.h>
 #include <corvane/core/Task.h>
 #include <corvane/core/WorkerPool.h>
 #include <corvane/core/config/CorvaneConfig.h>
@@ -18,17 +19,23 @@ namespace {
 
 using Transfer = std::function<void(const std::shared_ptr<FileOperator>& fileOperator)>;
 
+constexpr const char* kNoParallelText = "并行数量不能小于1。";
+
+void RequireParallel(int32_t multipleCount) {
+  if (multipleCount < 1) throw CorvaneException(kNoParallelText);
+}
+
 // Runs `transfer` over the operators in order from `multipleCount` lanes: this thread and lanes
 // on the worker pool, each taking the next operator when its last one ended.
 void RunLanes(int32_t multipleCount, const std::vector<std::shared_ptr<FileOperator>>& fileOperators,
               const Transfer& transfer) {
+  RequireParallel(multipleCount);
   std::atomic<size_t> next{0};
   auto lane = [&] {
     for (size_t index = next++; index < fileOperators.size(); index = next++)
       if (fileOperators[index]) transfer(fileOperators[index]);
   };
-  const size_t lanes =
-      std::min<size_t>(static_cast<size_t>(std::max(multipleCount, 1)), fileOperators.size());
+  const size_t lanes = std::min<size_t>(static_cast<size_t>(multipleCount), fileOperators.size());
   std::vector<Task<void>> others;
   for (size_t i = 1; i < lanes; ++i) others.push_back(RunOnPool(lane));
   lane();
@@ -80,6 +87,7 @@ void PushFiles(IRpcActor& client, int32_t multipleCount,
 
 void PullFilesAsync(std::shared_ptr<IRpcActor> client, int32_t multipleCount,
                     std::vector<std::shared_ptr<FileOperator>> fileOperators) {
+  RequireParallel(multipleCount);
   RunOnPool([client = std::move(client), multipleCount, fileOperators = std::move(fileOperators)] {
     PullFiles(*client, multipleCount, fileOperators);
   });
@@ -87,6 +95,7 @@ void PullFilesAsync(std::shared_ptr<IRpcActor> client, int32_t multipleCount,
 
 void PushFilesAsync(std::shared_ptr<IRpcActor> client, int32_t multipleCount,
                     std::vector<std::shared_ptr<FileOperator>> fileOperators) {
+  RequireParallel(multipleCount);
   RunOnPool([client = std::move(client), multipleCount, fileOperators = std::move(fileOperators)] {
     PushFiles(*client, multipleCount, fileOperators);
   });

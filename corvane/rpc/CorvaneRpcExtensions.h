@@ -37,15 +37,16 @@ void SwitchProtocolToCorvaneRpc(ITcpClientBase& client);
 ResultCode ToResultCode(ChannelStatus status);
 
 /// Pulls the file of every operator from `client`'s peer (IFileTransferActor::PullFile), at most
-/// `multipleCount` at once (below 1 counts as 1), and returns once all have ended. Each outcome is
-/// in its operator; a null operator is skipped.
+/// `multipleCount` at once, in order, and returns once all have ended. Each outcome is in its
+/// operator; a null operator is skipped. CorvaneException "并行数量不能小于1。" for a count below 1,
+/// before anything starts.
 void PullFiles(IRpcActor& client, int32_t multipleCount,
                const std::vector<std::shared_ptr<FileOperator>>& fileOperators);
 /// The same with pushes.
 void PushFiles(IRpcActor& client, int32_t multipleCount,
                const std::vector<std::shared_ptr<FileOperator>>& fileOperators);
 /// PullFiles on the worker pool; returns at once and gives no handle: poll the operators. The
-/// work holds `client` until it ends.
+/// work holds `client` until it ends. The count is checked at the call.
 void PullFilesAsync(std::shared_ptr<IRpcActor> client, int32_t multipleCount,
                     std::vector<std::shared_ptr<FileOperator>> fileOperators);
 void PushFilesAsync(std::shared_ptr<IRpcActor> client, int32_t multipleCount,

@@ -486,7 +486,7 @@ TEST_F(TcpFileTransferTest, DISABLED_AFileAboveFourGibibytesArrivesWhole) {
 
 TEST_F(TcpFileTransferTest, ABatchReturnsOnceEveryFileHasEndedWhateverTheNumberOfLanes) {
   FileClient alice(Host, Folder / "alice", "alice");
-  const int32_t lanes[] = {2, 0, 9};
+  const int32_t lanes[] = {2, 1, 9};
   for (int32_t count : lanes) {
     SCOPED_TRACE(count);
     std::vector<std::shared_ptr<FileOperator>> pushes{nullptr};
@@ -509,6 +509,30 @@ TEST_F(TcpFileTransferTest, ABatchReturnsOnceEveryFileHasEndedWhateverTheNumberO
     EXPECT_EQ(ReadText(ServiceRoot() / last), "up " + last);
     EXPECT_EQ(ReadText(Folder / "alice" / ("s" + last)), "down " + last);
   }
+}
+
+TEST_F(TcpFileTransferTest, ABatchWithoutLanesFailsBeforeAnythingStartsAndAnEmptyOneEndsAtOnce) {
+  FileClient alice(Host, Folder / "alice", "alice");
+  WriteText(Folder / "alice" / "x.txt", "x");
+  std::vector<std::shared_ptr<FileOperator>> one{Operator(Folder / "alice" / "x.txt", "x.txt")};
+  const std::string noLanes = "并行数量不能小于1。";
+  for (int32_t count : {0, -1}) {
+    auto expectRefused = [&](auto call) {
+      try {
+        call();
+        ADD_FAILURE() << "accepted " << count;
+      } catch (const CorvaneException& e) {
+        EXPECT_EQ(e.what(), noLanes);
+      }
+    };
+    expectRefused([&] { PushFiles(*alice.Client, count, one); });
+    expectRefused([&] { PullFiles(*alice.Client, count, one); });
+    expectRefused([&] { PushFilesAsync(alice.Client, count, one); });
+    expectRefused([&] { PullFilesAsync(alice.Client, count, one); });
+  }
+  EXPECT_FALSE(one[0]->IsEnd()) << "nothing started";
+  PushFiles(*alice.Client, 1, {});
+  EXPECT_FALSE(fs::exists(ServiceRoot() / "x.txt"));
 }
 
 TEST_F(TcpFileTransferTest, TheBackgroundFormsReturnAtOnceAndTheOperatorsTellTheEnd) {
