@@ -142,11 +142,14 @@ TEST(CheckClearPlugin, ASweepThatHoldsTheLastHandleOfItsServiceLetsItEndOnTheSwe
   ASSERT_TRUE(Testing::EndedByPeer(idle.Get()));
   ASSERT_TRUE(EventuallyTrue([&] { return watched.expired(); }));
   EXPECT_NE(sweepThread->load(), std::this_thread::get_id());
-  // The listener closed with the service, and the sweep that ended it is gone.
-  UniqueFd late(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  sockaddr_storage address;
-  socklen_t length = Testing::LoopbackAddress(false, port, address);
-  EXPECT_NE(::connect(late.Get(), reinterpret_cast<sockaddr*>(&address), length), 0);
+  // The listener closes with the service (its accept loop lets go of it a moment later), and the
+  // sweep that ended it is gone.
+  EXPECT_TRUE(EventuallyTrue([port] {
+    UniqueFd late(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_storage address;
+    socklen_t length = Testing::LoopbackAddress(false, port, address);
+    return ::connect(late.Get(), reinterpret_cast<sockaddr*>(&address), length) != 0;
+  }));
   const auto begun = std::chrono::steady_clock::now();
   plugin->Dispose();
   EXPECT_LT(std::chrono::steady_clock::now() - begun, 1s);
