@@ -1,5 +1,12 @@
 #include <corvane/rpc/CorvaneRpcExtensions.h>
 
+#include <algorithm>
+#include <atomic>
+#include <functional>
+
+#include <corvane/core/Exceptions.h>
+#include <corvane/core/Task.h>
+#include <corvane/core/WorkerPool.h>
 #include <corvane/core/config/CorvaneConfig.h>
 #include <corvane/rpc/CorvaneRpcUtility.h>
 #include <corvane/sockets/adapters/FixedHeaderPackageAdapter.h>
@@ -7,6 +14,35 @@
 #include <corvane/sockets/interfaces/ITcpClientBase.h>
 
 namespace Corvane {
+
+namespace {
+
+using Transfer = std::function<void(const std::shared_ptr<FileOperator>& fileOperator)>;
+
+constexpr const char* kNoParallelText = "并行数量不能小于1。";
+
+void RequireParallel(int32_t multipleCount) {
+  if (multipleCount < 1) throw CorvaneException(kNoParallelText);
+}
+
+// Runs `transfer` over the operators in order from `multipleCount` lanes: this thread and lanes
+// on the worker pool, each taking the next operator when its last one ended.
+void RunLanes(int32_t multipleCount, const std::vector<std::shared_ptr<FileOperator>>& fileOperators,
+              const Transfer& transfer) {
+  RequireParallel(multipleCount);
+  std::atomic<size_t> next{0};
+  auto lane = [&] {
+    for (size_t index = next++; index < fileOperators.size(); index = next++)
+      if (fileOperators[index]) transfer(fileOperators[index]);
+  };
+  const size_t lanes = std::min<size_t>(static_cast<size_t>(multipleCount), fileOperators.size());
+  std::vector<Task<void>> others;
+  for (size_t i = 1; i < lanes; ++i) others.push_back(RunOnPool(lane));
+  lane();
+  for (const auto& other : others) other.Wait();
+}
+
+}  // namespace
 
 std::shared_ptr<FixedHeaderPackageAdapter> NewCorvaneRpcAdapter(const CorvaneConfig* config) {
   auto adapter = std::make_shared<FixedHeaderPackageAdapter>(FixedHeaderType::Int);
@@ -35,6 +71,34 @@ ResultCode ToResultCode(ChannelStatus status) {
     default:
       return ResultCode::Error;
   }
+}
+
+void PullFiles(IRpcActor& client, int32_t multipleCount,
+               const std::vector<std::shared_ptr<FileOperator>>& fileOperators) {
+  RunLanes(multipleCount, fileOperators,
+           [&client](const auto& fileOperator) { client.PullFile(fileOperator); });
+}
+
+void PushFiles(IRpcActor& client, int32_t multipleCount,
+               const std::vector<std::shared_ptr<FileOperator>>& fileOperators) {
+  RunLanes(multipleCount, fileOperators,
+           [&client](const auto& fileOperator) { client.PushFile(fileOperator); });
+}
+
+void PullFilesAsync(std::shared_ptr<IRpcActor> client, int32_t multipleCount,
+                    std::vector<std::shared_ptr<FileOperator>> fileOperators) {
+  RequireParallel(multipleCount);
+  RunOnPool([client = std::move(client), multipleCount, fileOperators = std::move(fileOperators)] {
+    PullFiles(*client, multipleCount, fileOperators);
+  });
+}
+
+void PushFilesAsync(std::shared_ptr<IRpcActor> client, int32_t multipleCount,
+                    std::vector<std::shared_ptr<FileOperator>> fileOperators) {
+  RequireParallel(multipleCount);
+  RunOnPool([client = std::move(client), multipleCount, fileOperators = std::move(fileOperators)] {
+    PushFiles(*client, multipleCount, fileOperators);
+  });
 }
 
 }  // namespace Corvane

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <corvane/core/results/ResultCode.h>
 #include <corvane/rpc/actor/IDRpcActor.h>
@@ -14,6 +15,7 @@
 namespace Corvane {
 
 class CorvaneConfig;
+class FileOperator;
 class FixedHeaderPackageAdapter;
 class ITcpClientBase;
 
@@ -33,6 +35,22 @@ void SwitchProtocolToCorvaneRpc(ITcpClientBase& client);
 /// The outcome of a transfer whose channel ended with `status`: Completed is Success, Cancel is
 /// Canceled, Overtime is Overtime, Default (still open) is Default, every other value Error.
 ResultCode ToResultCode(ChannelStatus status);
+
+/// Pulls the file of every operator from `client`'s peer (IFileTransferActor::PullFile), at most
+/// `multipleCount` at once, in order, and returns once all have ended. Each outcome is in its
+/// operator; a null operator is skipped. CorvaneException "并行数量不能小于1。" for a count below 1,
+/// before anything starts.
+void PullFiles(IRpcActor& client, int32_t multipleCount,
+               const std::vector<std::shared_ptr<FileOperator>>& fileOperators);
+/// The same with pushes.
+void PushFiles(IRpcActor& client, int32_t multipleCount,
+               const std::vector<std::shared_ptr<FileOperator>>& fileOperators);
+/// PullFiles on the worker pool; returns at once and gives no handle: poll the operators. The
+/// work holds `client` until it ends. The count is checked at the call.
+void PullFilesAsync(std::shared_ptr<IRpcActor> client, int32_t multipleCount,
+                    std::vector<std::shared_ptr<FileOperator>> fileOperators);
+void PushFilesAsync(std::shared_ptr<IRpcActor> client, int32_t multipleCount,
+                    std::vector<std::shared_ptr<FileOperator>> fileOperators);
 
 /// An RPC client over `client` whose every call goes to the client `targetId` of the same service
 /// (an IDRpcActor: see there for its failures, and for its Dispose, which disposes `client`).

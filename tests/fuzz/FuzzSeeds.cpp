@@ -19,6 +19,7 @@
 #include <corvane/rpc/messages/WaitVerify.h>
 #include <corvane/rpc/transfer/WaitFileInfoPackage.h>
 #include <corvane/rpc/transfer/WaitSmallFilePackage.h>
+#include <corvane/rpc/transfer/WaitStream.h>
 #include <corvane/rpc/transfer/WaitTransferPackage.h>
 
 #include <cstdio>
@@ -260,6 +261,12 @@ std::vector<std::pair<std::string, Bytes>> RpcMessages() {
   begin.SetPath("/srv/clip.mp4");
   begin.SetEventHashCode(12345);
   messages.emplace_back("file-begin", Message(U::P_501_BeginPullFile_Request, begin));
+  WaitStream stream;
+  stream.Size = 1048576;
+  stream.StreamType = "Corvane.Stream";
+  stream.Metadata.emplace().Add("name", "clip");
+  stream.SetSign(13);
+  messages.emplace_back("stream", Message(U::P_400_SendStreamToSocketClient_Request, stream));
   return messages;
 }
 

@@ -16,6 +16,7 @@
 #include <corvane/rpc/messages/WaitVerify.h>
 #include <corvane/rpc/transfer/WaitFileInfoPackage.h>
 #include <corvane/rpc/transfer/WaitSmallFilePackage.h>
+#include <corvane/rpc/transfer/WaitStream.h>
 #include <corvane/rpc/transfer/WaitTransferPackage.h>
 
 #include <cstdint>
@@ -102,6 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReadAs<WaitTransferPackage>(payload);
   ReadAs<WaitSmallFilePackage>(payload);
   ReadAs<WaitPushFileAckPackage>(payload);
+  ReadAs<WaitStream>(payload);
   if (auto request = ReadAs<CorvaneRpcPackage>(payload)) {
     ReadHeaderFirst(payload, *request);
     ReadArguments(*request);

@@ -133,6 +133,11 @@ TEST(RpcStoreTest, TheCalculatorRegistersAndAddRunsThroughTheStore) {
   EXPECT_EQ(parser->RpcStore(), store);
   std::shared_ptr<MethodInstance> add = parser->Actions.GetMethodInstance("calculator.add");
   ASSERT_NE(add, nullptr);
+  std::shared_ptr<MethodInstance> found;
+  EXPECT_TRUE(parser->Actions.TryGetMethodInstance("calculator.add", found));
+  EXPECT_EQ(found, add);
+  EXPECT_FALSE(parser->Actions.TryGetMethodInstance("Calculator.Add", found)) << "keys are exact";
+  EXPECT_EQ(found, nullptr);
   EXPECT_TRUE(add->IsSingleton());
   EXPECT_EQ(add->ParameterNames(), (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(add->ParameterTypes().at(0), &TypeOf<int32_t>());

@@ -24,6 +24,8 @@
 #include <corvane/rpc/messages/PayloadReader.h>
 #include <corvane/rpc/messages/WaitSetID.h>
 #include <corvane/rpc/registry/RpcStoreExtensions.h>
+#include <corvane/rpc/transfer/FileOperator.h>
+#include <corvane/rpc/transfer/FlowOperator.h>
 #include <corvane/rpc/udp/UdpCorvaneRpcBuilders.h>
 #include <corvane/sockets/NotConnectedException.h>
 #include <corvane/sockets/config/CorvaneConfigExtension.h>
@@ -171,6 +173,20 @@ TEST(UdpCorvaneRpc, WhatUdpDoesNotOfferFailsAtOnce) {
       [&] { udp.SetRootPath("/tmp"); },
       [&] { (void)udp.Ping("client", 1s); },
       [&] { (void)udp.Invoke<int32_t>("client", "toolbox.add", InvokeOption::WaitInvoke, 1, 2); },
+      [&] { (void)udp.ChannelExisted(1); },
+      [&] { (void)udp.CreateChannel(); },
+      [&] { (void)udp.CreateChannel(7); },
+      [&] { (void)udp.CreateChannel("client"); },
+      [&] {
+        std::shared_ptr<Channel> channel;
+        (void)udp.TrySubscribeChannel(7, channel);
+      },
+      [&] { (void)udp.PullSmallFile("a.txt"); },
+      [&] { (void)udp.PullSmallFileAsync("client", "a.txt"); },
+      [&] { (void)udp.PushSmallFile("a.txt", "local.txt"); },
+      [&] { (void)udp.PushSmallFileAsync("client", "a.txt", "local.txt"); },
+      [&] { (void)udp.SendStream(nullptr, std::make_shared<StreamOperator>()); },
+      [&] { (void)udp.PushFile(std::make_shared<FileOperator>()); },
   };
   for (const auto& call : notOffered) EXPECT_THROW(call(), NotImplementedException);
 

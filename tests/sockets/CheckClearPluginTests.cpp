@@ -1,4 +1,6 @@
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -112,6 +114,45 @@ TEST(CheckClearPlugin, DisposingTheServiceEndsTheSweepAtOnce) {
   host->Service->Dispose();
   EXPECT_LT(std::chrono::steady_clock::now() - begun, 1s);
   EXPECT_TRUE(plugin->DisposedValue());
+}
+
+// The service's only handle goes away in a disconnect handler that the sweep runs, so the sweep's
+// own hold is the last one, and the service ends on the sweep's thread.
+TEST(CheckClearPlugin, ASweepThatHoldsTheLastHandleOfItsServiceLetsItEndOnTheSweepThread) {
+  auto plugin = std::make_shared<CheckClearPlugin>(10ms);
+  plugin->SetDuration(30ms);
+  auto config = std::make_shared<CorvaneConfig>();
+  SetListenIPHosts(*config, {IPHost("127.0.0.1", 0)});
+  config->UsePlugin();
+  config->PluginsManager()->Add(plugin);
+  auto service = std::make_shared<TcpService>();
+  auto only = std::make_shared<std::shared_ptr<TcpService>>(service);
+  auto sweepThread = std::make_shared<std::atomic<std::thread::id>>();
+  service->Disconnected().Add([only, sweepThread](SocketClient&, DisconnectEventArgs&) {
+    *sweepThread = std::this_thread::get_id();
+    only->reset();
+  });
+  service->Setup(config);
+  service->Start();
+  const int port = service->Monitors().at(0).EndPoint().Port;
+  std::weak_ptr<TcpService> watched = service;
+  service.reset();
+
+  UniqueFd idle = Testing::ConnectRaw(false, port);
+  ASSERT_TRUE(Testing::EndedByPeer(idle.Get()));
+  ASSERT_TRUE(EventuallyTrue([&] { return watched.expired(); }));
+  EXPECT_NE(sweepThread->load(), std::this_thread::get_id());
+  // The listener closes with the service (its accept loop lets go of it a moment later), and the
+  // sweep that ended it is gone.
+  EXPECT_TRUE(EventuallyTrue([port] {
+    UniqueFd late(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_storage address;
+    socklen_t length = Testing::LoopbackAddress(false, port, address);
+    return ::connect(late.Get(), reinterpret_cast<sockaddr*>(&address), length) != 0;
+  }));
+  const auto begun = std::chrono::steady_clock::now();
+  plugin->Dispose();
+  EXPECT_LT(std::chrono::steady_clock::now() - begun, 1s);
 }
 
 }  // namespace

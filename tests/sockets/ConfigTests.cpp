@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <corvane/core/container/ContainerExtension.h>
+#include <corvane/sockets/tls/SslOption.h>
 
 using namespace Corvane;
 using namespace std::chrono_literals;
@@ -142,6 +143,18 @@ TEST(SocketConfigSetters, UseDelaySenderWithoutOptionStoresTheDefaults) {
   ASSERT_TRUE(option.has_value());
   EXPECT_EQ(option->QueueLength, 10485760);
   EXPECT_EQ(option->DelayLength, 524288);
+}
+
+TEST(SocketConfigSetters, TheTlsSettersShareOneKeyAndNullTurnsTlsOff) {
+  CorvaneConfig config;
+  auto client = std::make_shared<const ClientSslOption>();
+  EXPECT_EQ(&SetClientSslOption(config, client), &config);
+  EXPECT_EQ(config.GetValue(Keys::SslOptionProperty()), client);
+  auto service = std::make_shared<const ServiceSslOption>();
+  SetServiceSslOption(config, service);
+  EXPECT_EQ(config.GetValue(Keys::SslOptionProperty()), service);
+  SetClientSslOption(config, nullptr);
+  EXPECT_EQ(config.GetValue(Keys::SslOptionProperty()), nullptr);
 }
 
 TEST(SocketConfigSetters, BindToAPortMeansEveryIPv4Address) {

@@ -96,5 +96,23 @@ TEST_F(RelayFixture, ATargetIsNotKeptWhenEitherEndIsGoneOnceItConnected) {
   EXPECT_TRUE(B.Events->WaitFor("disconnected 1 远程主机主动断开连接"));
 }
 
+// The target ends inside its own connect, so its break is over before the relay lists it: the
+// order that a target dying at once after its connect can take, made certain.
+TEST_F(RelayFixture, ATargetThatEndsBeforeItIsListedIsDroppedOnceListed) {
+  auto dead = Nat->AddTargetClient(TargetConfig(A.Host()), [](ITcpClient& target) {
+    dynamic_cast<TcpClient&>(target).Connected().Add(
+        [](ITcpClient& client, MsgEventArgs&) { dynamic_cast<TcpClient&>(client).Close("立即结束"); });
+  });
+  EXPECT_FALSE(dead->Online());
+  EXPECT_TRUE(Nat->GetTargetClients().empty()) << "a listed target that is offline would stay for ever";
+  EXPECT_TRUE(dynamic_cast<TcpClient&>(*dead).DisposedValue());
+  EXPECT_TRUE(RelayHost.Service->Gone->WaitFor("1 立即结束"));
+
+  // The relay goes on with the next target as usual.
+  auto live = Nat->AddTargetClient(TargetConfig(B.Host()));
+  EXPECT_TRUE(live->Online());
+  EXPECT_EQ(Nat->GetTargetClients().size(), 1u);
+}
+
 }  // namespace
 }  // namespace Corvane

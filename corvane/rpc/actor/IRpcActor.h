@@ -13,6 +13,8 @@
 namespace Corvane {
 
 class Channel;
+class Stream;
+class StreamOperator;
 
 /// The CorvaneRpc engine of one connection as its transport's users see it: sending, calls to the
 /// peer and to other clients, ping, renaming, channels and file transfers.
@@ -73,6 +75,23 @@ class IRpcActor : public virtual IRpcActorBase,
   /// Takes the channel `id` that the peer opened. False, with `channel` null, when there is none
   /// or another owner has taken it.
   virtual bool TrySubscribeChannel(int32_t id, std::shared_ptr<Channel>& channel) = 0;
+
+  /// Sends the rest of `stream` (from its position to its length) to the directly connected
+  /// peer, whose "OnStreamTransfering" handler supplies the stream that takes the bytes. Blocks
+  /// until every byte went into the channel, without waiting for the peer to finish; the outcome
+  /// is returned and stored in the operator, whose Timeout bounds each wait, whose Token cancels
+  /// and whose MaxSpeed bounds the chunk size (MaxSpeed / 10 bytes, at least 1). Never throws.
+  /// Outcomes: Success once the channel ended Completed; Overtime without an answer; Canceled
+  /// when the Token stopped, or the peer cancelled; Error with "远程终端拒绝该操作，反馈信息：{0}。"
+  /// and the peer's text when refused, with "发生异常，信息：{0}。" and the peer's text when it
+  /// failed (no bucket: "未设置流容器"), with "通道设置失败。", or with the message of a local
+  /// failure (a stream without a length, a read error, a connection that closed).
+  virtual Result SendStream(std::shared_ptr<Stream> stream, std::shared_ptr<StreamOperator> streamOperator,
+                            std::optional<Corvane::Metadata> metadata = std::nullopt) = 0;
+  /// The same on the worker pool; the task holds the stream and the operator.
+  virtual Task<Result> SendStreamAsync(std::shared_ptr<Stream> stream,
+                                       std::shared_ptr<StreamOperator> streamOperator,
+                                       std::optional<Corvane::Metadata> metadata = std::nullopt) = 0;
 };
 
 }  // namespace Corvane

@@ -53,6 +53,7 @@ RpcActor::RpcActor(Passkey, bool isService)
   m_smallFiles.Register(m_dispatcher);
   m_filePush.Register(m_dispatcher);
   m_filePull.Register(m_dispatcher);
+  m_streams.Register(m_dispatcher);
 }
 
 RpcActor::~RpcActor() = default;
@@ -422,6 +423,21 @@ Task<Result> RpcActor::PushSmallFileAsync(std::string targetId, std::string save
                     token = std::move(token)] {
     return self->PushSmallFile(targetId, savePath, fileInfo, metadata, timeout, token);
   });
+}
+
+// ---- streams ----
+
+Result RpcActor::SendStream(std::shared_ptr<Stream> stream, std::shared_ptr<StreamOperator> streamOperator,
+                            std::optional<Corvane::Metadata> metadata) {
+  return m_streams.Send(stream, streamOperator, metadata);
+}
+
+Task<Result> RpcActor::SendStreamAsync(std::shared_ptr<Stream> stream,
+                                       std::shared_ptr<StreamOperator> streamOperator,
+                                       std::optional<Corvane::Metadata> metadata) {
+  return RunOnPool(
+      [self = shared_from_this(), stream = std::move(stream), streamOperator = std::move(streamOperator),
+       metadata = std::move(metadata)] { return self->SendStream(stream, streamOperator, metadata); });
 }
 
 // ---- end ----

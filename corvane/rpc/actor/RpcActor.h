@@ -27,6 +27,7 @@
 #include <corvane/rpc/transfer/ActorFilePull.h>
 #include <corvane/rpc/transfer/ActorFilePush.h>
 #include <corvane/rpc/transfer/ActorSmallFiles.h>
+#include <corvane/rpc/transfer/ActorStreams.h>
 
 namespace Corvane {
 
@@ -228,6 +229,13 @@ class RpcActor : public DisposableObject,
                                   std::chrono::milliseconds timeout = kDefaultSmallFileTimeout,
                                   std::stop_token token = {}) override;
 
+  // ---- streams (see ActorStreams) ----
+
+  Result SendStream(std::shared_ptr<Stream> stream, std::shared_ptr<StreamOperator> streamOperator,
+                    std::optional<Corvane::Metadata> metadata = std::nullopt) override;
+  Task<Result> SendStreamAsync(std::shared_ptr<Stream> stream, std::shared_ptr<StreamOperator> streamOperator,
+                               std::optional<Corvane::Metadata> metadata = std::nullopt) override;
+
   void Dispose() override { DisposableObject::Dispose(); }
   bool IsDisposing() const { return m_disposing.load(std::memory_order_acquire); }
   /// Counts the closes, so that work begun for one connection of a reused actor does not answer
@@ -274,6 +282,7 @@ class RpcActor : public DisposableObject,
   ActorSmallFiles m_smallFiles{*this, m_waits};
   ActorFilePush m_filePush{*this, m_waits};
   ActorFilePull m_filePull{*this, m_waits};
+  ActorStreams m_streams{*this, m_waits};
 };
 
 }  // namespace Corvane

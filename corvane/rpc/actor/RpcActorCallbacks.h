@@ -15,6 +15,8 @@ class MessageBody;
 class MethodInstance;
 class PackageRouterEventArgs;
 class RpcActor;
+class StreamOperationEventArgs;
+class StreamStatusEventArgs;
 class VerifyOptionEventArgs;
 struct WaitSetID;
 
@@ -61,6 +63,13 @@ struct RpcActorCallbacks {
   std::function<void(RpcActor& actor, FileOperationEventArgs& e)> OnFileTransfering;
   /// Worker pool: a transfer that this end served has ended, with its result. A failure is logged.
   std::function<void(RpcActor& actor, FileTransferStatusEventArgs& e)> OnFileTransfered;
+  /// Worker pool: the peer offers a stream. Accepted unless the handler clears
+  /// IsPermitOperation; an accepted stream needs a Bucket. A handler that throws refuses, and the
+  /// peer hears its text.
+  std::function<void(RpcActor& actor, StreamOperationEventArgs& e)> OnStreamTransfering;
+  /// Worker pool: a stream of the peer that was accepted or refused has ended, with its result.
+  /// A failure is logged.
+  std::function<void(RpcActor& actor, StreamStatusEventArgs& e)> OnStreamTransfered;
 };
 
 }  // namespace Corvane

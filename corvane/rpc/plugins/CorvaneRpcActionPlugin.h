@@ -41,6 +41,12 @@ class CorvaneRpcActionPlugin : public CorvaneRpcPluginBase<> {
   CorvaneRpcActionPlugin& SetReceivedProtocolData(Callback<ProtocolDataEventArgs> callback) {
     return Store(m_receivedProtocolData, std::move(callback));
   }
+  CorvaneRpcActionPlugin& SetStreamTransfered(Callback<StreamStatusEventArgs> callback) {
+    return Store(m_streamTransfered, std::move(callback));
+  }
+  CorvaneRpcActionPlugin& SetStreamTransfering(Callback<StreamOperationEventArgs> callback) {
+    return Store(m_streamTransfering, std::move(callback));
+  }
 
   void OnFileTransfered(ICorvaneRpc& client, FileTransferStatusEventArgs& e) override {
     Call(m_fileTransfered, client, e);
@@ -56,6 +62,12 @@ class CorvaneRpcActionPlugin : public CorvaneRpcPluginBase<> {
   }
   void OnReceivedProtocolData(ICorvaneRpc& client, ProtocolDataEventArgs& e) override {
     Call(m_receivedProtocolData, client, e);
+  }
+  void OnStreamTransfered(ICorvaneRpc& client, StreamStatusEventArgs& e) override {
+    Call(m_streamTransfered, client, e);
+  }
+  void OnStreamTransfering(ICorvaneRpc& client, StreamOperationEventArgs& e) override {
+    Call(m_streamTransfering, client, e);
   }
 
  private:
@@ -82,6 +94,8 @@ class CorvaneRpcActionPlugin : public CorvaneRpcPluginBase<> {
   Callback<MsgEventArgs> m_handshaked;
   Callback<VerifyOptionEventArgs> m_handshaking;
   Callback<ProtocolDataEventArgs> m_receivedProtocolData;
+  Callback<StreamStatusEventArgs> m_streamTransfered;
+  Callback<StreamOperationEventArgs> m_streamTransfering;
 };
 
 }  // namespace Corvane

@@ -41,6 +41,14 @@ class CorvaneRpcPluginHandlers : public virtual ICorvaneRpcPlugin {
   virtual Task<void> OnRoutingAsync(TClient& /*client*/, PackageRouterEventArgs& /*e*/) {
     return CompletedTask();
   }
+  virtual void OnStreamTransfered(TClient& /*client*/, StreamStatusEventArgs& /*e*/) {}
+  virtual Task<void> OnStreamTransferedAsync(TClient& /*client*/, StreamStatusEventArgs& /*e*/) {
+    return CompletedTask();
+  }
+  virtual void OnStreamTransfering(TClient& /*client*/, StreamOperationEventArgs& /*e*/) {}
+  virtual Task<void> OnStreamTransferingAsync(TClient& /*client*/, StreamOperationEventArgs& /*e*/) {
+    return CompletedTask();
+  }
 };
 
 /// Casts each interface handler's sender to TClient and calls the typed handler.
@@ -61,6 +69,10 @@ class CorvaneRpcPluginForwarders : public CorvaneRpcPluginHandlers<TClient> {
   using Handlers::OnReceivedProtocolDataAsync;
   using Handlers::OnRouting;
   using Handlers::OnRoutingAsync;
+  using Handlers::OnStreamTransfered;
+  using Handlers::OnStreamTransferedAsync;
+  using Handlers::OnStreamTransfering;
+  using Handlers::OnStreamTransferingAsync;
 
   void OnFileTransfered(ICorvaneRpc& client, FileTransferStatusEventArgs& e) final {
     OnFileTransfered(As(client), e);
@@ -91,6 +103,18 @@ class CorvaneRpcPluginForwarders : public CorvaneRpcPluginHandlers<TClient> {
   void OnRouting(ICorvaneRpc& client, PackageRouterEventArgs& e) final { OnRouting(As(client), e); }
   Task<void> OnRoutingAsync(ICorvaneRpc& client, PackageRouterEventArgs& e) final {
     return OnRoutingAsync(As(client), e);
+  }
+  void OnStreamTransfered(ICorvaneRpc& client, StreamStatusEventArgs& e) final {
+    OnStreamTransfered(As(client), e);
+  }
+  Task<void> OnStreamTransferedAsync(ICorvaneRpc& client, StreamStatusEventArgs& e) final {
+    return OnStreamTransferedAsync(As(client), e);
+  }
+  void OnStreamTransfering(ICorvaneRpc& client, StreamOperationEventArgs& e) final {
+    OnStreamTransfering(As(client), e);
+  }
+  Task<void> OnStreamTransferingAsync(ICorvaneRpc& client, StreamOperationEventArgs& e) final {
+    return OnStreamTransferingAsync(As(client), e);
   }
 
  private:

@@ -10,7 +10,7 @@
 // receive path, so a handler there must not wait for a reply on that same connection: the reply
 // could only arrive after the handler returns. "OnHandshaked" runs on the thread that completed
 // the handshake (the caller of Connect on a client, a pool thread on a service); the file events on
-// the worker pool thread that serves the transfer. One plugin
+// the worker pool thread that serves the transfer, and so do the stream events. One plugin
 // serves every connection of its configuration: key any per-connection state by the sender.
 
 #include <corvane/core/Task.h>
@@ -20,6 +20,7 @@
 #include <corvane/rpc/events/VerifyOptionEventArgs.h>
 #include <corvane/rpc/routing/PackageRouterEventArgs.h>
 #include <corvane/rpc/transfer/FileOperationEventArgs.h>
+#include <corvane/rpc/transfer/StreamEventArgs.h>
 
 namespace Corvane {
 
@@ -46,6 +47,15 @@ class ICorvaneRpcPlugin : public virtual IPlugin {
   /// Service-side connections only: a record asks to be relayed to another client.
   virtual void OnRouting(ICorvaneRpc& client, PackageRouterEventArgs& e) = 0;
   virtual Task<void> OnRoutingAsync(ICorvaneRpc& client, PackageRouterEventArgs& e) = 0;
+  /// Either end: a stream of the peer that this end accepted or refused has ended, with its
+  /// Result. The outcome decides nothing.
+  virtual void OnStreamTransfered(ICorvaneRpc& client, StreamStatusEventArgs& e) = 0;
+  virtual Task<void> OnStreamTransferedAsync(ICorvaneRpc& client, StreamStatusEventArgs& e) = 0;
+  /// Either end: the peer offers a stream. IsPermitOperation (true at first) accepts it, and an
+  /// accepted stream needs a Bucket; a handler may set Message, the refusal's text, and the
+  /// operator's Token and Timeout.
+  virtual void OnStreamTransfering(ICorvaneRpc& client, StreamOperationEventArgs& e) = 0;
+  virtual Task<void> OnStreamTransferingAsync(ICorvaneRpc& client, StreamOperationEventArgs& e) = 0;
 };
 
 }  // namespace Corvane

@@ -21,6 +21,12 @@ class ActionMap {
   void Add(const std::string& actionKey, std::shared_ptr<MethodInstance> methodInstance);
   /// The method of the key, or null.
   std::shared_ptr<MethodInstance> GetMethodInstance(const std::string& actionKey) const;
+  /// True, with the method in `methodInstance`, when the key is present; else false and null.
+  bool TryGetMethodInstance(const std::string& actionKey,
+                            std::shared_ptr<MethodInstance>& methodInstance) const {
+    methodInstance = GetMethodInstance(actionKey);
+    return methodInstance != nullptr;
+  }
   /// Removes the key; true when it was present.
   bool Remove(const std::string& actionKey);
   /// Removes the key only while it maps to `methodInstance`, so that unregistering one server

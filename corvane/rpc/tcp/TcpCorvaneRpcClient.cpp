@@ -86,6 +86,12 @@ void TcpCorvaneRpcClient::WireActor() {
   callbacks.OnFileTransfered =
       Funnel(weak, &ICorvaneRpcPlugin::OnFileTransfered, &ICorvaneRpcPlugin::OnFileTransferedAsync,
              &TcpCorvaneRpcClient::OnFileTransfered);
+  callbacks.OnStreamTransfering =
+      Funnel(weak, &ICorvaneRpcPlugin::OnStreamTransfering, &ICorvaneRpcPlugin::OnStreamTransferingAsync,
+             &TcpCorvaneRpcClient::OnStreamTransfering);
+  callbacks.OnStreamTransfered =
+      Funnel(weak, &ICorvaneRpcPlugin::OnStreamTransfered, &ICorvaneRpcPlugin::OnStreamTransferedAsync,
+             &TcpCorvaneRpcClient::OnStreamTransfered);
   callbacks.GetInvokeMethod = [weak](const std::string& invokeKey) -> std::shared_ptr<MethodInstance> {
     auto self = weak.lock();
     return self ? self->GetInvokeMethod(invokeKey) : nullptr;

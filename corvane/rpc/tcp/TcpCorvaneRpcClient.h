@@ -16,6 +16,8 @@ class FileOperationEventArgs;
 class FileTransferStatusEventArgs;
 class ICorvaneRpcPlugin;
 class PackageRouterEventArgs;
+class StreamOperationEventArgs;
+class StreamStatusEventArgs;
 class VerifyOptionEventArgs;
 
 /// The connecting end of CorvaneRpc over TCP: a TCP client whose one actor runs the protocol.
@@ -38,7 +40,7 @@ class VerifyOptionEventArgs;
 /// Ownership: create it with std::make_shared; the actor and the receive path reach it weakly.
 /// Threads: as TcpClientBase. "OnHandshaked" runs on the thread that calls Connect,
 /// "OnReceivedProtocolData" and "OnRouting" on the receive path (their handlers must not wait for
-/// a reply on this connection), the file events on the worker pool.
+/// a reply on this connection), the file and stream events on the worker pool.
 class TcpCorvaneRpcClient : public TcpRpcConnection<TcpClientBase>,
                             public CorvaneRpcParser,
                             public virtual ITcpCorvaneRpcClient {
@@ -75,6 +77,10 @@ class TcpCorvaneRpcClient : public TcpRpcConnection<TcpClientBase>,
   virtual void OnFileTransfering(FileOperationEventArgs& /*e*/) {}
   /// A transfer this end served has ended.
   virtual void OnFileTransfered(FileTransferStatusEventArgs& /*e*/) {}
+  /// The service offers a stream; accepted unless IsPermitOperation is cleared, it needs a Bucket.
+  virtual void OnStreamTransfering(StreamOperationEventArgs& /*e*/) {}
+  /// A stream of the service that this end accepted or refused has ended.
+  virtual void OnStreamTransfered(StreamStatusEventArgs& /*e*/) {}
 
   void LoadConfig(const std::shared_ptr<CorvaneConfig>& config) override;
   void OnConnectingCore(ConnectingEventArgs& e) override;

@@ -94,6 +94,10 @@ class TcpCorvaneRpcServiceOf : public TcpServiceOf<TClient>,
   virtual void OnFileTransfering(TClient& /*client*/, FileOperationEventArgs& /*e*/) {}
   /// A transfer this end served for `client` has ended.
   virtual void OnFileTransfered(TClient& /*client*/, FileTransferStatusEventArgs& /*e*/) {}
+  /// A client offers a stream; accepted unless IsPermitOperation is cleared, it needs a Bucket.
+  virtual void OnStreamTransfering(TClient& /*client*/, StreamOperationEventArgs& /*e*/) {}
+  /// A stream of `client` that this end accepted or refused has ended.
+  virtual void OnStreamTransfered(TClient& /*client*/, StreamStatusEventArgs& /*e*/) {}
 
   void LoadConfig(const std::shared_ptr<CorvaneConfig>& config) override {
     Base::LoadConfig(config);
@@ -181,6 +185,12 @@ class TcpCorvaneRpcServiceOf : public TcpServiceOf<TClient>,
                &Self::OnFileTransfering);
     callbacks.OnFileTransfered = Funnel(weak, &ICorvaneRpcPlugin::OnFileTransfered,
                                         &ICorvaneRpcPlugin::OnFileTransferedAsync, &Self::OnFileTransfered);
+    callbacks.OnStreamTransfering =
+        Funnel(weak, &ICorvaneRpcPlugin::OnStreamTransfering, &ICorvaneRpcPlugin::OnStreamTransferingAsync,
+               &Self::OnStreamTransfering);
+    callbacks.OnStreamTransfered =
+        Funnel(weak, &ICorvaneRpcPlugin::OnStreamTransfered, &ICorvaneRpcPlugin::OnStreamTransferedAsync,
+               &Self::OnStreamTransfered);
     callbacks.GetInvokeMethod = [weak](const std::string& invokeKey) -> std::shared_ptr<MethodInstance> {
       auto service = weak.lock();
       return service ? service->GetInvokeMethod(invokeKey) : nullptr;

@@ -180,6 +180,18 @@ Task<Result> RpcActorForwarder::PushSmallFileAsync(std::string targetId, std::st
                                             std::move(metadata), timeout, std::move(token));
 }
 
+Result RpcActorForwarder::SendStream(std::shared_ptr<Stream> stream,
+                                     std::shared_ptr<StreamOperator> streamOperator,
+                                     std::optional<Corvane::Metadata> metadata) {
+  return RequireActor()->SendStream(std::move(stream), std::move(streamOperator), std::move(metadata));
+}
+
+Task<Result> RpcActorForwarder::SendStreamAsync(std::shared_ptr<Stream> stream,
+                                                std::shared_ptr<StreamOperator> streamOperator,
+                                                std::optional<Corvane::Metadata> metadata) {
+  return RequireActor()->SendStreamAsync(std::move(stream), std::move(streamOperator), std::move(metadata));
+}
+
 void RpcActorForwarder::Send(int16_t protocol, std::span<const uint8_t> payload) {
   RequireActor()->Send(protocol, payload);
 }

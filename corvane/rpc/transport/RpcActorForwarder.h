@@ -94,6 +94,11 @@ class RpcActorForwarder : public virtual IRpcActor, public virtual ICorvaneRpc, 
                                   std::chrono::milliseconds timeout = kDefaultSmallFileTimeout,
                                   std::stop_token token = {}) override;
 
+  Result SendStream(std::shared_ptr<Stream> stream, std::shared_ptr<StreamOperator> streamOperator,
+                    std::optional<Corvane::Metadata> metadata = std::nullopt) override;
+  Task<Result> SendStreamAsync(std::shared_ptr<Stream> stream, std::shared_ptr<StreamOperator> streamOperator,
+                               std::optional<Corvane::Metadata> metadata = std::nullopt) override;
+
   /// User data under a protocol number above 0, as one frame.
   void Send(int16_t protocol, std::span<const uint8_t> payload = {}) override;
   Task<void> SendAsync(int16_t protocol, std::span<const uint8_t> payload = {}) override;

@@ -201,4 +201,98 @@ Task<Result> UdpCorvaneRpc::PullFileAsync(std::string /*targetId*/,
   throw NotImplementedException();
 }
 
+Result UdpCorvaneRpc::SendStream(std::shared_ptr<Stream> /*stream*/,
+                                 std::shared_ptr<StreamOperator> /*streamOperator*/,
+                                 std::optional<Corvane::Metadata> /*metadata*/) {
+  throw NotImplementedException();
+}
+
+Task<Result> UdpCorvaneRpc::SendStreamAsync(std::shared_ptr<Stream> /*stream*/,
+                                            std::shared_ptr<StreamOperator> /*streamOperator*/,
+                                            std::optional<Corvane::Metadata> /*metadata*/) {
+  throw NotImplementedException();
+}
+
+bool UdpCorvaneRpc::ChannelExisted(int32_t /*id*/) const {
+  throw NotImplementedException();
+}
+
+std::shared_ptr<Corvane::Channel> UdpCorvaneRpc::CreateChannel() {
+  throw NotImplementedException();
+}
+
+std::shared_ptr<Corvane::Channel> UdpCorvaneRpc::CreateChannel(int32_t /*id*/) {
+  throw NotImplementedException();
+}
+
+std::shared_ptr<Corvane::Channel> UdpCorvaneRpc::CreateChannel(const std::string& /*targetId*/) {
+  throw NotImplementedException();
+}
+
+std::shared_ptr<Corvane::Channel> UdpCorvaneRpc::CreateChannel(const std::string& /*targetId*/,
+                                                               int32_t /*id*/) {
+  throw NotImplementedException();
+}
+
+bool UdpCorvaneRpc::TrySubscribeChannel(int32_t /*id*/, std::shared_ptr<Corvane::Channel>& /*channel*/) {
+  throw NotImplementedException();
+}
+
+PullSmallFileResult UdpCorvaneRpc::PullSmallFile(const std::string& /*path*/,
+                                                 const std::optional<Corvane::Metadata>& /*metadata*/,
+                                                 std::chrono::milliseconds /*timeout*/,
+                                                 std::stop_token /*token*/) {
+  throw NotImplementedException();
+}
+
+Task<PullSmallFileResult> UdpCorvaneRpc::PullSmallFileAsync(std::string /*path*/,
+                                                            std::optional<Corvane::Metadata> /*metadata*/,
+                                                            std::chrono::milliseconds /*timeout*/,
+                                                            std::stop_token /*token*/) {
+  throw NotImplementedException();
+}
+
+PullSmallFileResult UdpCorvaneRpc::PullSmallFile(const std::string& /*targetId*/, const std::string& /*path*/,
+                                                 const std::optional<Corvane::Metadata>& /*metadata*/,
+                                                 std::chrono::milliseconds /*timeout*/,
+                                                 std::stop_token /*token*/) {
+  throw NotImplementedException();
+}
+
+Task<PullSmallFileResult> UdpCorvaneRpc::PullSmallFileAsync(std::string /*targetId*/, std::string /*path*/,
+                                                            std::optional<Corvane::Metadata> /*metadata*/,
+                                                            std::chrono::milliseconds /*timeout*/,
+                                                            std::stop_token /*token*/) {
+  throw NotImplementedException();
+}
+
+Result UdpCorvaneRpc::PushSmallFile(const std::string& /*savePath*/,
+                                    const std::filesystem::path& /*fileInfo*/,
+                                    const std::optional<Corvane::Metadata>& /*metadata*/,
+                                    std::chrono::milliseconds /*timeout*/, std::stop_token /*token*/) {
+  throw NotImplementedException();
+}
+
+Task<Result> UdpCorvaneRpc::PushSmallFileAsync(std::string /*savePath*/, std::filesystem::path /*fileInfo*/,
+                                               std::optional<Corvane::Metadata> /*metadata*/,
+                                               std::chrono::milliseconds /*timeout*/,
+                                               std::stop_token /*token*/) {
+  throw NotImplementedException();
+}
+
+Result UdpCorvaneRpc::PushSmallFile(const std::string& /*targetId*/, const std::string& /*savePath*/,
+                                    const std::filesystem::path& /*fileInfo*/,
+                                    const std::optional<Corvane::Metadata>& /*metadata*/,
+                                    std::chrono::milliseconds /*timeout*/, std::stop_token /*token*/) {
+  throw NotImplementedException();
+}
+
+Task<Result> UdpCorvaneRpc::PushSmallFileAsync(std::string /*targetId*/, std::string /*savePath*/,
+                                               std::filesystem::path /*fileInfo*/,
+                                               std::optional<Corvane::Metadata> /*metadata*/,
+                                               std::chrono::milliseconds /*timeout*/,
+                                               std::stop_token /*token*/) {
+  throw NotImplementedException();
+}
+
 }  // namespace Corvane

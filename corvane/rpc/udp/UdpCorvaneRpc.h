@@ -105,6 +105,49 @@ class UdpCorvaneRpc : public UdpSessionBase,
   Task<Result> PushFileAsync(std::string targetId, std::shared_ptr<FileOperator> fileOperator) override;
   Result PullFile(const std::string& targetId, std::shared_ptr<FileOperator> fileOperator) override;
   Task<Result> PullFileAsync(std::string targetId, std::shared_ptr<FileOperator> fileOperator) override;
+  bool ChannelExisted(int32_t id) const override;
+  std::shared_ptr<Corvane::Channel> CreateChannel() override;
+  std::shared_ptr<Corvane::Channel> CreateChannel(int32_t id) override;
+  std::shared_ptr<Corvane::Channel> CreateChannel(const std::string& targetId) override;
+  std::shared_ptr<Corvane::Channel> CreateChannel(const std::string& targetId, int32_t id) override;
+  bool TrySubscribeChannel(int32_t id, std::shared_ptr<Corvane::Channel>& channel) override;
+  PullSmallFileResult PullSmallFile(const std::string& path,
+                                    const std::optional<Corvane::Metadata>& metadata = std::nullopt,
+                                    std::chrono::milliseconds timeout = kDefaultSmallFileTimeout,
+                                    std::stop_token token = {}) override;
+  Task<PullSmallFileResult> PullSmallFileAsync(std::string path,
+                                               std::optional<Corvane::Metadata> metadata = std::nullopt,
+                                               std::chrono::milliseconds timeout = kDefaultSmallFileTimeout,
+                                               std::stop_token token = {}) override;
+  PullSmallFileResult PullSmallFile(const std::string& targetId, const std::string& path,
+                                    const std::optional<Corvane::Metadata>& metadata = std::nullopt,
+                                    std::chrono::milliseconds timeout = kDefaultSmallFileTimeout,
+                                    std::stop_token token = {}) override;
+  Task<PullSmallFileResult> PullSmallFileAsync(std::string targetId, std::string path,
+                                               std::optional<Corvane::Metadata> metadata = std::nullopt,
+                                               std::chrono::milliseconds timeout = kDefaultSmallFileTimeout,
+                                               std::stop_token token = {}) override;
+  Result PushSmallFile(const std::string& savePath, const std::filesystem::path& fileInfo,
+                       const std::optional<Corvane::Metadata>& metadata = std::nullopt,
+                       std::chrono::milliseconds timeout = kDefaultSmallFileTimeout,
+                       std::stop_token token = {}) override;
+  Task<Result> PushSmallFileAsync(std::string savePath, std::filesystem::path fileInfo,
+                                  std::optional<Corvane::Metadata> metadata = std::nullopt,
+                                  std::chrono::milliseconds timeout = kDefaultSmallFileTimeout,
+                                  std::stop_token token = {}) override;
+  Result PushSmallFile(const std::string& targetId, const std::string& savePath,
+                       const std::filesystem::path& fileInfo,
+                       const std::optional<Corvane::Metadata>& metadata = std::nullopt,
+                       std::chrono::milliseconds timeout = kDefaultSmallFileTimeout,
+                       std::stop_token token = {}) override;
+  Task<Result> PushSmallFileAsync(std::string targetId, std::string savePath, std::filesystem::path fileInfo,
+                                  std::optional<Corvane::Metadata> metadata = std::nullopt,
+                                  std::chrono::milliseconds timeout = kDefaultSmallFileTimeout,
+                                  std::stop_token token = {}) override;
+  Result SendStream(std::shared_ptr<Stream> stream, std::shared_ptr<StreamOperator> streamOperator,
+                    std::optional<Corvane::Metadata> metadata = std::nullopt) override;
+  Task<Result> SendStreamAsync(std::shared_ptr<Stream> stream, std::shared_ptr<StreamOperator> streamOperator,
+                               std::optional<Corvane::Metadata> metadata = std::nullopt) override;
 
   void Dispose() override { UdpSessionBase::Dispose(); }
 

@@ -1,4 +1,5 @@
 #include <corvane/sockets/config/CorvaneConfigExtension.h>
+#include <corvane/sockets/tls/SslOption.h>
 
 #include <algorithm>
 #include <array>
@@ -149,6 +150,12 @@ CorvaneConfig& SetUpdateCacheTimeWhenRev(CorvaneConfig& config, bool value) {
 }
 CorvaneConfig& SetMaxPackageSize(CorvaneConfig& config, int32_t value) {
   return Store(config, Keys::MaxPackageSizeProperty(), std::optional<int32_t>(value));
+}
+CorvaneConfig& SetClientSslOption(CorvaneConfig& config, std::shared_ptr<const ClientSslOption> option) {
+  return Store(config, Keys::SslOptionProperty(), std::shared_ptr<const SslOption>(std::move(option)));
+}
+CorvaneConfig& SetServiceSslOption(CorvaneConfig& config, std::shared_ptr<const ServiceSslOption> option) {
+  return Store(config, Keys::SslOptionProperty(), std::shared_ptr<const SslOption>(std::move(option)));
 }
 CorvaneConfig& UseDelaySender(CorvaneConfig& config, DelaySenderOption option) {
   return Store(config, Keys::DelaySenderProperty(), std::optional<DelaySenderOption>(option));

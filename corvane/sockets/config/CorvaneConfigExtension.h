@@ -31,6 +31,8 @@ namespace Corvane {
 
 class DataHandlingAdapter;
 class UdpDataHandlingAdapter;
+struct ClientSslOption;
+struct ServiceSslOption;
 struct SslOption;
 enum class CheckClearType : int32_t;
 class TcpClient;
@@ -122,6 +124,11 @@ CorvaneConfig& SetMaxCount(CorvaneConfig& config, int32_t value);
 CorvaneConfig& SetClearInterval(CorvaneConfig& config, int32_t value);
 /// Retired: always NotSupportedException. The idle-connection sweep is set on its plugin.
 CorvaneConfig& SetClearType(CorvaneConfig& config, CheckClearType value);
+
+/// TLS for a client ("SslOption"); null turns it off.
+CorvaneConfig& SetClientSslOption(CorvaneConfig& config, std::shared_ptr<const ClientSslOption> option);
+/// TLS for a service ("SslOption"); null turns it off.
+CorvaneConfig& SetServiceSslOption(CorvaneConfig& config, std::shared_ptr<const ServiceSslOption> option);
 
 /// A new ClientSslOption with this TargetHost and every other member at its default. Defined with
 /// the TLS options.

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include <corvane/rpc/CorvaneRpcExtensions.h>
 #include <corvane/rpc/CorvaneRpcUtility.h>
 #include <corvane/rpc/messages/PayloadReader.h>
 #include <corvane/rpc/transfer/CorvaneRpcFileStream.h>
@@ -481,6 +482,81 @@ TEST_F(TcpFileTransferTest, DISABLED_AFileAboveFourGibibytesArrivesWhole) {
   file.read(tail.data(), 4);
   EXPECT_EQ(head, "head");
   EXPECT_EQ(tail, "tail");
+}
+
+TEST_F(TcpFileTransferTest, ABatchReturnsOnceEveryFileHasEndedWhateverTheNumberOfLanes) {
+  FileClient alice(Host, Folder / "alice", "alice");
+  const int32_t lanes[] = {2, 1, 9};
+  for (int32_t count : lanes) {
+    SCOPED_TRACE(count);
+    std::vector<std::shared_ptr<FileOperator>> pushes{nullptr};
+    std::vector<std::shared_ptr<FileOperator>> pulls;
+    for (int i = 0; i < 5; ++i) {
+      const std::string name = std::to_string(count) + "-" + std::to_string(i) + ".txt";
+      WriteText(Folder / "alice" / name, "up " + name);
+      WriteText(ServiceRoot() / ("s" + name), "down " + name);
+      pushes.push_back(Operator(Folder / "alice" / name, name));
+      pulls.push_back(Operator("s" + name, "s" + name));
+    }
+    PushFiles(*alice.Client, count, pushes);
+    PullFiles(*alice.Client, count, pulls);
+    for (size_t i = 1; i < pushes.size(); ++i) {
+      EXPECT_EQ(pushes[i]->Result().ResultCode(), ResultCode::Success)
+          << pushes[i]->Result().Message().value_or("");
+      EXPECT_EQ(pulls[i - 1]->Result().ResultCode(), ResultCode::Success);
+    }
+    const std::string last = std::to_string(count) + "-4.txt";
+    EXPECT_EQ(ReadText(ServiceRoot() / last), "up " + last);
+    EXPECT_EQ(ReadText(Folder / "alice" / ("s" + last)), "down " + last);
+  }
+}
+
+TEST_F(TcpFileTransferTest, ABatchWithoutLanesFailsBeforeAnythingStartsAndAnEmptyOneEndsAtOnce) {
+  FileClient alice(Host, Folder / "alice", "alice");
+  WriteText(Folder / "alice" / "x.txt", "x");
+  std::vector<std::shared_ptr<FileOperator>> one{Operator(Folder / "alice" / "x.txt", "x.txt")};
+  const std::string noLanes = "并行数量不能小于1。";
+  for (int32_t count : {0, -1}) {
+    auto expectRefused = [&](auto call) {
+      try {
+        call();
+        ADD_FAILURE() << "accepted " << count;
+      } catch (const CorvaneException& e) {
+        EXPECT_EQ(e.what(), noLanes);
+      }
+    };
+    expectRefused([&] { PushFiles(*alice.Client, count, one); });
+    expectRefused([&] { PullFiles(*alice.Client, count, one); });
+    expectRefused([&] { PushFilesAsync(alice.Client, count, one); });
+    expectRefused([&] { PullFilesAsync(alice.Client, count, one); });
+  }
+  EXPECT_FALSE(one[0]->IsEnd()) << "nothing started";
+  PushFiles(*alice.Client, 1, {});
+  EXPECT_FALSE(fs::exists(ServiceRoot() / "x.txt"));
+}
+
+TEST_F(TcpFileTransferTest, TheBackgroundFormsReturnAtOnceAndTheOperatorsTellTheEnd) {
+  FileClient alice(Host, Folder / "alice", "alice");
+  std::vector<std::shared_ptr<FileOperator>> pushes;
+  std::vector<std::shared_ptr<FileOperator>> pulls;
+  for (int i = 0; i < 3; ++i) {
+    const std::string name = "b" + std::to_string(i) + ".txt";
+    WriteText(Folder / "alice" / name, "up " + name);
+    WriteText(ServiceRoot() / ("s" + name), "down " + name);
+    pushes.push_back(Operator(Folder / "alice" / name, name));
+    pulls.push_back(Operator("s" + name, "s" + name));
+  }
+  PushFilesAsync(alice.Client, 2, pushes);
+  PullFilesAsync(alice.Client, 2, pulls);
+  auto ended = [](const auto& operators) {
+    for (const auto& op : operators)
+      if (!op->IsEnd()) return false;
+    return true;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return ended(pushes) && ended(pulls); }));
+  for (const auto& op : pushes) EXPECT_EQ(op->Result().ResultCode(), ResultCode::Success);
+  for (const auto& op : pulls) EXPECT_EQ(op->Result().ResultCode(), ResultCode::Success);
+  EXPECT_EQ(ReadText(Folder / "alice" / "sb2.txt"), "down b2.txt");
 }
 
 }  // namespace
