@@ -301,6 +301,8 @@ void ActorFilePull::Serve(const Request& request) {
 }
 
 void ActorFilePull::Begin(const Request& request) {
+  // As for a push: the owning connection stays until its finished event has been raised.
+  const std::shared_ptr<ICaller> owner = m_actor.Caller();
   WaitTransferPackage answer = *request.Begin;
   answer.SwitchId();
   std::optional<Grants::Grant> grant =

@@ -236,6 +236,9 @@ void ActorFilePush::OnRequest(const MessageBody& message) {
 }
 
 void ActorFilePush::Receive(Reception& r) {
+  // The connection that owns the actor receives the events; a peer that leaves meanwhile must not
+  // take it, and with it the finished event, away.
+  const std::shared_ptr<ICaller> owner = m_actor.Caller();
   const WaitFileInfoPackage& request = *r.Request;
   FileOperator& op = *r.Operator;
   op.SetResourcePath(request.ResourcePath());

@@ -267,12 +267,14 @@ TEST_F(TcpFileTransferTest, ADisconnectMidTransferEndsBothEndsPromptlyWithoutSuc
   Result result = pushing.Get();
   EXPECT_NE(result.ResultCode(), ResultCode::Success);
   EXPECT_NE(result.ResultCode(), ResultCode::Default);
-  // The service's connection is gone with its events; the receiver's operator holds the end.
   ASSERT_EQ(Host.Service->Operators().size(), 1u);
   std::shared_ptr<FileOperator> received = Host.Service->Operators().front();
   ASSERT_TRUE(WaitUntil([&] { return received->IsEnd(); }, 5s));
   EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
   EXPECT_EQ(received->Result().ResultCode(), ResultCode::Error);
+  // The service hears the end, although the pusher's connection is gone by then.
+  ASSERT_TRUE(WaitUntil([&] { return Host.Service->Log->Count() == 1; }, 5s));
+  EXPECT_EQ(Host.Service->Log->Last().ResultCode(), ResultCode::Error);
   EXPECT_EQ(ReadText(ServiceRoot() / "big.bin"), "the old file");
 }
 
