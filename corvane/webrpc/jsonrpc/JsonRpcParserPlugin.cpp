@@ -1,0 +1,145 @@
+#include <corvane/webrpc/jsonrpc/JsonRpcParserPlugin.h>
+
+#include <span>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include <corvane/buffers/ByteBlock.h>
+#include <corvane/core/WorkerPool.h>
+#include <corvane/core/config/DependencyObject.h>
+#include <corvane/core/container/ContainerExtension.h>
+#include <corvane/core/plugins/IPluginsManager.h>
+#include <corvane/rpc/registry/RpcStore.h>
+#include <corvane/sockets/adapters/NormalDataHandlingAdapter.h>
+#include <corvane/sockets/tcp/TcpConnectionBase.h>
+#include <corvane/webrpc/common/WebRpcExecution.h>
+#include <corvane/webrpc/jsonrpc/JsonObjectCutter.h>
+
+namespace Corvane {
+
+namespace {
+
+constexpr std::string_view kMark = "jsonrpc";
+
+// The cutter of one connection lives in the connection's own property bag.
+const DependencyProperty<std::shared_ptr<JsonObjectCutter>>& CutterProperty() {
+  static const auto& property =
+      DependencyProperty<std::shared_ptr<JsonObjectCutter>>::Register<JsonRpcParserPlugin>("JsonRpcCutter",
+                                                                                           nullptr);
+  return property;
+}
+
+std::shared_ptr<JsonObjectCutter> CutterOf(ITcpClientBase& client) {
+  auto adapter = client.DataHandlingAdapter();
+  if (!dynamic_cast<NormalDataHandlingAdapter*>(adapter.get())) return nullptr;
+  auto* bag = dynamic_cast<IDependencyObject*>(&client);
+  if (bag == nullptr) return nullptr;
+  auto cutter = bag->GetValue(CutterProperty());
+  if (!cutter) {
+    cutter = std::make_shared<JsonObjectCutter>(static_cast<size_t>(adapter->MaxPackageSize()));
+    bag->SetValue(CutterProperty(), cutter);
+  }
+  return cutter;
+}
+
+std::shared_ptr<ITcpClientBase> SharedOf(ITcpClientBase& client) {
+  auto* connection = dynamic_cast<TcpConnectionBase*>(&client);
+  if (connection == nullptr) return nullptr;
+  return std::dynamic_pointer_cast<ITcpClientBase>(connection->shared_from_this());
+}
+
+}  // namespace
+
+std::shared_ptr<JsonRpcParserPlugin> JsonRpcParserPlugin::Create(
+    const std::shared_ptr<Corvane::RpcStore>& rpcStore) {
+  auto plugin = std::make_shared<JsonRpcParserPlugin>(Passkey{});
+  Join(rpcStore, "JsonRpcParserPlugin", plugin);
+  return plugin;
+}
+
+std::string JsonRpcParserPlugin::JsonRpcUrl() const {
+  std::lock_guard lock(m_mutex);
+  return m_jsonRpcUrl;
+}
+
+JsonRpcParserPlugin& JsonRpcParserPlugin::SetJsonRpcUrl(const std::string& jsonRpcUrl) {
+  std::lock_guard lock(m_mutex);
+  m_jsonRpcUrl = jsonRpcUrl.empty() ? "/" : jsonRpcUrl;
+  return *this;
+}
+
+JsonRpcParserPlugin& JsonRpcParserPlugin::NoSwitchProtocol() {
+  m_autoSwitch = false;
+  return *this;
+}
+
+void JsonRpcParserPlugin::OnConnecting(ITcpClientBase& client, OperationEventArgs& /*e*/) {
+  if (m_autoSwitch && client.Protocol() == Protocol::TCP()) SwitchProtocolToTcpJsonRpc(client);
+}
+
+void JsonRpcParserPlugin::OnReceivedData(ITcpClientBase& client, ReceivedDataEventArgs& e) {
+  if (!(client.Protocol() == JsonRpcConfigExtensions::TcpJsonRpc()) || e.ByteBlock == nullptr) return;
+  auto cutter = CutterOf(client);
+  JsonObjectCutter::Texts texts = JsonObjectCutter::Cut(cutter.get(), e.ByteBlock->Span());
+  // Every byte of a pending or beginning object belongs to the JSON-RPC stream; a whole message
+  // stays with the other plugins unless it is a request.
+  for (auto& text : texts.Items) {
+    if (text.find(kMark) == std::string::npos) continue;
+    e.Handled = true;
+    Take(client, JRPT::Tcp, std::move(text));
+  }
+  if (texts.Streamed) e.Handled = true;
+}
+
+void JsonRpcParserPlugin::Dispose() {
+  WebRpcParser::Dispose();
+  PluginBase::Dispose();
+}
+
+void JsonRpcParserPlugin::Take(ITcpClientBase& client, JRPT jrpt, std::string text) {
+  auto context = std::make_shared<JsonRpcCallContext>(SharedOf(client), jrpt, std::move(text));
+  WorkerPool::Default().Post([self = shared_from_this(), context] { self->Execute(context); });
+}
+
+void JsonRpcParserPlugin::Execute(const std::shared_ptr<JsonRpcCallContext>& callContext) {
+  std::optional<JsonRpcContext> read = JsonRpcCodec::ReadRequest(callContext->JsonString());
+  if (!read) return;
+  auto request = std::make_shared<JsonRpcContext>(std::move(*read));
+  request->NeedResponse = request->Id && !request->Id->is_null();
+  callContext->SetJsonRpcContext(request);
+  auto method = ActionMap().GetMethodInstance(request->Method);
+  callContext->SetMethodInstance(method);
+  InvokeResult result = ExecuteWebRpcCall(
+      RpcStore(), method,
+      [&](const MethodInstance& found) { return JsonRpcCodec::BindParameters(*request, found, callContext); },
+      callContext);
+  // The context holds the method and the request; the arguments and the server object are gone
+  // with the call, so nothing points back at the context any more.
+  if (!request->NeedResponse) return;
+  if (auto reply = JsonRpcCodec::WriteReply(result, *request)) SendReply(*callContext, *reply);
+}
+
+void JsonRpcParserPlugin::SendReply(const JsonRpcCallContext& callContext, const std::string& reply) {
+  const auto& client = callContext.Client();
+  if (!client) return;
+  try {
+    client->Send(std::span(reinterpret_cast<const uint8_t*>(reply.data()), reply.size()));
+  } catch (...) {
+    // The connection has gone; the caller's wait ends by its own time-out.
+  }
+}
+
+std::shared_ptr<JsonRpcParserPlugin> UseJsonRpc(IPluginsManager& pluginsManager) {
+  auto container = pluginsManager.Container();
+  std::shared_ptr<Corvane::RpcStore> store;
+  if (container && IsRegistered<Corvane::RpcStore>(*container))
+    store = Resolve<Corvane::RpcStore>(*container);
+  auto plugin = JsonRpcParserPlugin::Create(store);
+  if (container) RegisterSingleton(*container, plugin);
+  pluginsManager.Add(plugin);
+  return plugin;
+}
+
+}  // namespace Corvane
