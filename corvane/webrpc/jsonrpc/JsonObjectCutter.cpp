@@ -43,12 +43,12 @@ std::vector<std::string> JsonObjectCutter::Feed(std::span<const uint8_t> bytes) 
 
 bool JsonObjectCutter::Pending() const {
   std::lock_guard lock(m_mutex);
-  return !m_buffer.empty();
+  return !m_buffer.empty() || m_depth > 0;
 }
 
 void JsonObjectCutter::Scan(std::vector<std::string>& texts) {
   for (;;) {
-    if (m_scanned == 0 && m_depth == 0) {
+    if (m_depth == 0 && m_scanned == 0) {
       // Between objects: drop the white space; anything but an object goes on as it came.
       size_t start = SkipBlanks(m_buffer, 0);
       if (start == m_buffer.size()) {
@@ -84,15 +84,21 @@ void JsonObjectCutter::Scan(std::vector<std::string>& texts) {
     }
     if (end == 0) {
       m_scanned = m_buffer.size();
-      if (m_buffer.size() > m_maxSize) Reset();
+      // An object too long to keep is followed to its end without its bytes.
+      if (m_discarding || m_buffer.size() > m_maxSize) {
+        m_discarding = true;
+        m_buffer.clear();
+        m_scanned = 0;
+      }
       return;
     }
-    if (end <= m_maxSize) texts.push_back(m_buffer.substr(0, end));
+    if (!m_discarding && end <= m_maxSize) texts.push_back(m_buffer.substr(0, end));
     m_buffer.erase(0, end);
     m_scanned = 0;
     m_depth = 0;
     m_inString = false;
     m_escape = false;
+    m_discarding = false;
   }
 }
 
@@ -102,6 +108,7 @@ void JsonObjectCutter::Reset() {
   m_depth = 0;
   m_inString = false;
   m_escape = false;
+  m_discarding = false;
 }
 
 }  // namespace Corvane

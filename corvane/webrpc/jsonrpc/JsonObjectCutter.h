@@ -44,6 +44,7 @@ class JsonObjectCutter {
   int m_depth = 0;
   bool m_inString = false;
   bool m_escape = false;
+  bool m_discarding = false;  // inside an object that is too long to keep
 };
 
 }  // namespace Corvane

@@ -1,8 +1,10 @@
 #include <corvane/webrpc/jsonrpc/JsonRpcConfigExtensions.h>
 
 #include <corvane/core/TypeBuilder.h>
+#include <corvane/rpc/servers/CallContextTypeAttribute.h>
 #include <corvane/sockets/interfaces/ITcpClientBase.h>
 #include <corvane/webrpc/jsonrpc/JsonRpcAttribute.h>
+#include <corvane/webrpc/jsonrpc/JsonRpcCallContext.h>
 
 namespace Corvane {
 
@@ -28,6 +30,10 @@ void SwitchProtocolToTcpJsonRpc(ITcpClientBase& client) {
 
 void JsonRpcAttribute::Describe(TypeBuilder<JsonRpcAttribute>& type) {
   type.Name("JsonRpcAttribute");
+}
+
+void IJsonRpcCallContext::Describe(TypeBuilder<IJsonRpcCallContext>& type) {
+  type.Name("IJsonRpcCallContext").With(CallContextTypeAttribute::For<IJsonRpcCallContext>());
 }
 
 }  // namespace Corvane

@@ -211,6 +211,7 @@ std::optional<JsonResponseContext> ReadResponse(std::string_view text) {
 Value ConvertResult(const Json& result, const TypeInfo& type) {
   if (result.is_null()) return type.IsValueType() && type.CanCreate() ? type.CreateValue() : Value();
   const bool scalar = type.IsPrimitive() || type.IsEnum() || type.Kind() == TypeKind::String;
+  if (type.Kind() == TypeKind::String && result.is_string()) return Value(result.get<std::string>());
   if (scalar && result.is_string()) return ParseToType(result.get_ref<const std::string&>(), type);
   if (type.Kind() == TypeKind::String && !result.is_string()) return Value(Dump(result));
   return JsonFormatter::FromTree(result, type);
