@@ -1,5 +1,6 @@
 #include <corvane/webrpc/xmlrpc/XmlDataTool.h>
 
+#include <any>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -178,7 +179,19 @@ std::string Save(const pugi::xml_document& document, bool indented) {
   std::ostringstream out;
   unsigned flags = pugi::format_no_declaration | (indented ? pugi::format_indent : pugi::format_raw);
   document.save(out, "  ", flags, pugi::encoding_utf8);
-  return out.str();
+  // The writer leaves CR as it is, which readers turn into LF; the document's own line breaks
+  // are LF, so every CR is content.
+  std::string text = out.str();
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (char c : text) {
+    if (c == '\r') {
+      escaped += "&#13;";
+    } else {
+      escaped += c;
+    }
+  }
+  return escaped;
 }
 
 pugi::xml_node NewDocument(pugi::xml_document& document, const char* root) {
@@ -333,7 +346,7 @@ Value Read(pugi::xml_node node, const TypeInfo& type, int depth) {
     case TypeKind::Pointer:
       return Wrapped(node, type, depth);
     case TypeKind::Object:
-      return Value(Natural(name, node, depth));
+      return Value(TypeOf<Value>(), std::any(Natural(name, node, depth)));
     default:
       break;
   }
