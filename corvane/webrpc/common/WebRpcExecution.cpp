@@ -4,6 +4,7 @@
 #include <utility>
 
 #include <corvane/core/Exceptions.h>
+#include <corvane/sockets/tcp/TcpConnectionBase.h>
 
 namespace Corvane {
 
@@ -28,6 +29,12 @@ InvokeResult ExecuteWebRpcCall(const std::shared_ptr<RpcStore>& store,
     result.Message = ExceptionMessage(std::current_exception());
     return result;
   }
+}
+
+std::shared_ptr<ITcpClientBase> SharedConnection(ITcpClientBase& client) {
+  auto* connection = dynamic_cast<TcpConnectionBase*>(&client);
+  if (connection == nullptr) return nullptr;
+  return std::dynamic_pointer_cast<ITcpClientBase>(connection->shared_from_this());
 }
 
 Value MissingArgument(const ParameterInfo& parameter, bool useDefault) {

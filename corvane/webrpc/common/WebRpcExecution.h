@@ -12,6 +12,8 @@
 
 namespace Corvane {
 
+class ITcpClientBase;
+
 /// The steps every web dialect takes once it has found the method a request names: the
 /// method's state, the binding of the request's arguments, the server object and the registry's
 /// execution. Statuses, in this order: UnFound without a method or a store, UnEnable for a
@@ -24,6 +26,10 @@ InvokeResult ExecuteWebRpcCall(const std::shared_ptr<RpcStore>& store,
                                const std::shared_ptr<MethodInstance>& method,
                                const std::function<std::vector<Value>(const MethodInstance&)>& bind,
                                const std::shared_ptr<ICallContext>& callContext);
+
+/// The connection as a shared pointer (null when it is not one of the socket layer's), so
+/// that work queued for a request keeps it alive.
+std::shared_ptr<ITcpClientBase> SharedConnection(ITcpClientBase& client);
 
 /// The argument for a parameter the request leaves out: its declared default when `useDefault`
 /// and it has one, else the default of its type (null for a reference or text type).

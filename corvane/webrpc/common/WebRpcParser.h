@@ -5,9 +5,12 @@
 #include <span>
 #include <string>
 
+#include <corvane/core/container/ContainerExtension.h>
+#include <corvane/core/plugins/IPluginsManager.h>
 #include <corvane/rpc/attributes/RpcAttributeType.h>
 #include <corvane/rpc/registry/ActionMap.h>
 #include <corvane/rpc/registry/IRpcParser.h>
+#include <corvane/rpc/registry/RpcStore.h>
 
 namespace Corvane {
 
@@ -42,5 +45,18 @@ class WebRpcParser : public virtual IRpcParser {
   std::shared_ptr<Corvane::RpcStore> m_rpcStore;
   Corvane::ActionMap m_actionMap;
 };
+
+/// What UseJsonRpc and UseXmlRpc do: a TPlugin over the store that the manager's container
+/// holds at this moment (none before ConfigureRpcStore), registered in that container and added.
+template <class TPlugin>
+std::shared_ptr<TPlugin> UseParserPlugin(IPluginsManager& pluginsManager) {
+  auto container = pluginsManager.Container();
+  std::shared_ptr<RpcStore> store;
+  if (container && IsRegistered<RpcStore>(*container)) store = Resolve<RpcStore>(*container);
+  auto plugin = TPlugin::Create(store);
+  if (container) RegisterSingleton(*container, plugin);
+  pluginsManager.Add(plugin);
+  return plugin;
+}
 
 }  // namespace Corvane

@@ -13,7 +13,6 @@
 #include <corvane/core/plugins/IPluginsManager.h>
 #include <corvane/rpc/registry/RpcStore.h>
 #include <corvane/sockets/adapters/NormalDataHandlingAdapter.h>
-#include <corvane/sockets/tcp/TcpConnectionBase.h>
 #include <corvane/webrpc/common/WebRpcExecution.h>
 #include <corvane/webrpc/jsonrpc/JsonObjectCutter.h>
 
@@ -42,12 +41,6 @@ std::shared_ptr<JsonObjectCutter> CutterOf(ITcpClientBase& client) {
     bag->SetValue(CutterProperty(), cutter);
   }
   return cutter;
-}
-
-std::shared_ptr<ITcpClientBase> SharedOf(ITcpClientBase& client) {
-  auto* connection = dynamic_cast<TcpConnectionBase*>(&client);
-  if (connection == nullptr) return nullptr;
-  return std::dynamic_pointer_cast<ITcpClientBase>(connection->shared_from_this());
 }
 
 }  // namespace
@@ -99,7 +92,7 @@ void JsonRpcParserPlugin::Dispose() {
 }
 
 void JsonRpcParserPlugin::Take(ITcpClientBase& client, JRPT jrpt, std::string text) {
-  auto context = std::make_shared<JsonRpcCallContext>(SharedOf(client), jrpt, std::move(text));
+  auto context = std::make_shared<JsonRpcCallContext>(SharedConnection(client), jrpt, std::move(text));
   WorkerPool::Default().Post([self = shared_from_this(), context] { self->Execute(context); });
 }
 
@@ -132,14 +125,7 @@ void JsonRpcParserPlugin::SendReply(const JsonRpcCallContext& callContext, const
 }
 
 std::shared_ptr<JsonRpcParserPlugin> UseJsonRpc(IPluginsManager& pluginsManager) {
-  auto container = pluginsManager.Container();
-  std::shared_ptr<Corvane::RpcStore> store;
-  if (container && IsRegistered<Corvane::RpcStore>(*container))
-    store = Resolve<Corvane::RpcStore>(*container);
-  auto plugin = JsonRpcParserPlugin::Create(store);
-  if (container) RegisterSingleton(*container, plugin);
-  pluginsManager.Add(plugin);
-  return plugin;
+  return UseParserPlugin<JsonRpcParserPlugin>(pluginsManager);
 }
 
 }  // namespace Corvane

@@ -1,0 +1,72 @@
+#include <corvane/webrpc/xmlrpc/XmlRpcClient.h>
+
+#include <string>
+#include <utility>
+
+#include <corvane/core/Exceptions.h>
+#include <corvane/core/WorkerPool.h>
+#include <corvane/http/helpers/HttpExtensions.h>
+#include <corvane/rpc/RpcException.h>
+#include <corvane/rpc/invoke/InvokeOption.h>
+#include <corvane/webrpc/xmlrpc/XmlDataTool.h>
+
+namespace Corvane {
+
+namespace {
+
+std::chrono::milliseconds UsableTimeout(std::chrono::milliseconds timeout) {
+  return timeout < InvokeOption::kMinimumTimeout ? InvokeOption::kDefaultTimeout : timeout;
+}
+
+}  // namespace
+
+IRpcClient::CanInvokePredicate XmlRpcClient::TryCanInvoke() const {
+  std::lock_guard lock(m_mutex);
+  return m_tryCanInvoke;
+}
+
+void XmlRpcClient::SetTryCanInvoke(CanInvokePredicate predicate) {
+  std::lock_guard lock(m_mutex);
+  m_tryCanInvoke = std::move(predicate);
+}
+
+RpcCallResult XmlRpcClient::InvokeBoxed(const RpcCall& call) {
+  const IInvokeOption& option = call.Option != nullptr ? *call.Option : InvokeOption::WaitInvoke;
+  std::optional<IPHost> remote = RemoteIPHost();
+  std::optional<std::string> path = remote ? remote->GetUrlPath() : std::nullopt;
+  if (!path) throw InvalidOperationException("XmlRpcClient的远程地址必须是URL。");
+
+  HttpRequest request;
+  FromXML(request, XmlDataTool::CreateCallDocument(call.InvokeKey, call.Parameters));
+  InitHeaders(request);
+  request.SetUrl(*path);
+  SetHost(request, remote->Host());
+  AsPost(request);
+
+  std::lock_guard lock(m_invokeMutex);
+  const FeedbackType feedback = option.FeedbackType();
+  std::shared_ptr<HttpResponse> response = RequestContent(request, feedback == FeedbackType::OnlySend,
+                                                          UsableTimeout(option.Timeout()), option.Token());
+  if (feedback != FeedbackType::WaitInvoke) return {};
+  if (!response) throw OperationCanceledException();
+  if (response->StatusCode() != "200") throw RpcException(response->StatusMessage());
+  Value result =
+      XmlDataTool::ReadResponse(GetBody(*response), call.ResultType ? *call.ResultType : TypeOf<Value>());
+  RpcCallResult returned;
+  if (call.ResultType != nullptr) returned.Result = std::move(result);
+  return returned;
+}
+
+Task<RpcCallResult> XmlRpcClient::InvokeBoxedAsync(RpcCall call) {
+  auto self = std::dynamic_pointer_cast<XmlRpcClient>(shared_from_this());
+  return RunOnPool([self, call = std::move(call)] { return self->InvokeBoxed(call); });
+}
+
+std::shared_ptr<XmlRpcClient> BuildWithXmlRpcClient(std::shared_ptr<CorvaneConfig> config) {
+  auto client = std::make_shared<XmlRpcClient>();
+  client->Setup(std::move(config));
+  client->Connect(kDefaultConnectTimeout);
+  return client;
+}
+
+}  // namespace Corvane
