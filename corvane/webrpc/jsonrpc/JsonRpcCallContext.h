@@ -7,6 +7,7 @@
 #include <utility>
 
 #include <corvane/rpc/servers/ICallContext.h>
+#include <corvane/webrpc/common/IHttpCallContext.h>
 #include <corvane/webrpc/jsonrpc/JsonRpcConfigExtensions.h>
 #include <corvane/webrpc/jsonrpc/JsonRpcMessages.h>
 
@@ -25,7 +26,7 @@ class ConnectionCaller : public ICaller {
 };
 
 /// What a JSON-RPC method learns about its call, beside ICallContext.
-class IJsonRpcCallContext : public virtual ICallContext {
+class IJsonRpcCallContext : public virtual IHttpCallContext {
  public:
   /// The request text as received.
   virtual const std::string& JsonString() const = 0;
@@ -41,10 +42,12 @@ class IJsonRpcCallContext : public virtual ICallContext {
 /// read-only, apart from the cancellation source, which nothing in the service stops.
 class JsonRpcCallContext final : public IJsonRpcCallContext {
  public:
-  JsonRpcCallContext(std::shared_ptr<ITcpClientBase> client, Corvane::JRPT jrpt, std::string jsonString)
+  JsonRpcCallContext(std::shared_ptr<ITcpClientBase> client, Corvane::JRPT jrpt, std::string jsonString,
+                     std::shared_ptr<Corvane::HttpContext> httpContext = nullptr)
       : m_caller(std::make_shared<ConnectionCaller>(std::move(client))),
         m_jrpt(jrpt),
-        m_jsonString(std::move(jsonString)) {}
+        m_jsonString(std::move(jsonString)),
+        m_httpContext(std::move(httpContext)) {}
 
   std::shared_ptr<ICaller> Caller() const override { return m_caller; }
   /// The connection the request came from.
@@ -64,11 +67,14 @@ class JsonRpcCallContext final : public IJsonRpcCallContext {
     m_context = std::move(value);
   }
   Corvane::JRPT JRPT() const override { return m_jrpt; }
+  /// The exchange of a request that came as an HTTP POST; null otherwise.
+  std::shared_ptr<Corvane::HttpContext> HttpContext() const override { return m_httpContext; }
 
  private:
   std::shared_ptr<ConnectionCaller> m_caller;
   Corvane::JRPT m_jrpt;
   std::string m_jsonString;
+  std::shared_ptr<Corvane::HttpContext> m_httpContext;
   std::shared_ptr<Corvane::MethodInstance> m_methodInstance;
   std::shared_ptr<const Corvane::JsonRpcContext> m_context;
   mutable std::once_flag m_tokenOnce;

@@ -11,6 +11,8 @@
 #include <corvane/core/WorkerPool.h>
 #include <corvane/core/waits/IWaitResult.h>
 #include <corvane/core/waits/WaitHandlePool.h>
+#include <corvane/http/client/HttpClientBase.h>
+#include <corvane/http/helpers/HttpExtensions.h>
 #include <corvane/rpc/RpcException.h>
 #include <corvane/rpc/invoke/InvokeOption.h>
 #include <corvane/sockets/adapters/NormalDataHandlingAdapter.h>
@@ -36,6 +38,19 @@ std::chrono::milliseconds UsableTimeout(std::chrono::milliseconds timeout) {
   return timeout < InvokeOption::kMinimumTimeout ? InvokeOption::kDefaultTimeout : timeout;
 }
 
+/// A POST of `json` to the path of the client's URL, with Host and the body's own headers only.
+std::vector<uint8_t> HttpRequestBytes(const ITcpClient& client, const std::string& json) {
+  std::optional<IPHost> remote = client.RemoteIPHost();
+  std::optional<std::string> path = remote ? remote->GetUrlPath() : std::nullopt;
+  if (!path) throw InvalidOperationException("HTTP传输的JsonRpcClient的远程地址必须是URL。");
+  HttpRequest request;
+  FromJson(request, json);
+  request.SetUrl(*path);
+  SetHost(request, remote->Host());
+  AsPost(request);
+  return request.BuildAsBytes();
+}
+
 }  // namespace
 
 /// What the inner client's receive hook reaches, weakly.
@@ -56,7 +71,11 @@ struct JsonRpcClient::Core {
     Waits.SetRun(std::move(result));
   }
 
-  void Receive(ITcpClient& client, ByteBlock* block) {
+  void Receive(ITcpClient& client, ByteBlock* block, IRequestInfo* requestInfo) {
+    if (auto* response = dynamic_cast<HttpResponse*>(requestInfo)) {
+      Match(GetBody(*response));
+      return;
+    }
     if (block == nullptr) return;
     auto cutter = CutterFor(client);
     for (const auto& text : JsonObjectCutter::Cut(cutter.get(), block->Span()).Items) Match(text);
@@ -92,10 +111,13 @@ JsonRpcClient& JsonRpcClient::Setup(std::shared_ptr<CorvaneConfig> config) {
   {
     std::lock_guard lock(m_mutex);
     if (!m_client) {
-      if (jrpt == Corvane::JRPT::Http || jrpt == Corvane::JRPT::Websocket) {
-        throw NotSupportedException("此版本的JsonRpcClient只支持TCP传输。");
+      if (jrpt == Corvane::JRPT::Websocket)
+        throw NotSupportedException("此版本的JsonRpcClient不支持WebSocket传输。");
+      if (jrpt == Corvane::JRPT::Http) {
+        m_client = std::make_shared<HttpClient>();
+      } else {
+        m_client = std::make_shared<TcpClient>();
       }
-      m_client = std::make_shared<TcpClient>();
     }
     m_jrpt = jrpt;
     client = m_client;
@@ -115,16 +137,17 @@ JsonRpcClient& JsonRpcClient::Connect(std::chrono::milliseconds timeout) {
   if (!client) throw InvalidOperationException(kNoClientText);
   std::weak_ptr<Core> weakCore = m_core;
   ITcpClient* inner = client.get();
-  EventToken hook = client->OnHandleReceivedData().Add([weakCore, inner](ByteBlock* block, IRequestInfo*) {
-    if (auto core = weakCore.lock()) {
-      try {
-        core->Receive(*inner, block);
-      } catch (...) {
-        // A reply that cannot be read is no reply; the call ends by its time-out.
-      }
-    }
-    return true;
-  });
+  EventToken hook =
+      client->OnHandleReceivedData().Add([weakCore, inner](ByteBlock* block, IRequestInfo* requestInfo) {
+        if (auto core = weakCore.lock()) {
+          try {
+            core->Receive(*inner, block, requestInfo);
+          } catch (...) {
+            // A reply that cannot be read is no reply; the call ends by its time-out.
+          }
+        }
+        return true;
+      });
   EventToken previous;
   {
     std::lock_guard lock(m_mutex);
@@ -182,7 +205,12 @@ RpcCallResult JsonRpcClient::InvokeBoxed(const RpcCall& call) {
   std::string text = JsonRpcCodec::WriteRequest(call.InvokeKey, call.Parameters,
                                                 waits ? std::optional(request->Sign()) : std::nullopt);
   if (waits) wait->SetCancellationToken(token);
-  client->Send(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  if (JRPT() == Corvane::JRPT::Http) {
+    std::vector<uint8_t> bytes = HttpRequestBytes(*client, text);
+    client->DefaultSend(bytes);
+  } else {
+    client->Send(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  }
   if (!waits) return {};
 
   switch (wait->Wait(UsableTimeout(option.Timeout()))) {

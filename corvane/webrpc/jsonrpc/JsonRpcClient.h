@@ -41,8 +41,10 @@ class IJsonRpcClient : public virtual IRpcClient {
 /// Failures: no reply in time is TimeoutException "等待结果超时"; an error reply is RpcException
 /// with its message; a cancelled wait is OperationCanceledException; a send failure or an
 /// argument the JSON writer cannot write passes on unchanged. Every exit unregisters the call.
-/// This build carries JSON-RPC over TCP; Setup fails with NotSupportedException for the HTTP
-/// and WebSocket transports.
+/// Over HTTP the requests are POSTs to the path of the remote address (a URL), sent without
+/// waiting for earlier responses; the response status is not examined, and a 204 (the answer to
+/// a notification) is no reply. This build has no WebSocket transport: Setup fails with
+/// NotSupportedException for it.
 ///
 /// Threads: calls may run on several threads at once. Ownership: the inner client's receive hook
 /// reaches the shell's state weakly. Dispose ends every wait and leaves the inner client open;

@@ -84,6 +84,15 @@ std::string WriteRequest(std::string_view method, std::span<const Value> paramet
   return Dump(request);
 }
 
+JsonRpcReadFailure ReadFailureOf(std::string_view text) {
+  try {
+    (void)JsonFormatter::Parse(text);
+    return JsonRpcReadFailure::InvalidRequest;
+  } catch (const std::exception&) {
+    return JsonRpcReadFailure::ParseError;
+  }
+}
+
 std::optional<JsonRpcContext> ReadRequest(std::string_view text) {
   std::optional<Json> parsed = ParseObject(text);
   if (!parsed) return std::nullopt;

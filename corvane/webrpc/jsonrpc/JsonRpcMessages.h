@@ -71,6 +71,10 @@ namespace JsonRpcCodec {
 std::string WriteRequest(std::string_view method, std::span<const Value> parameters,
                          std::optional<int64_t> id);
 
+/// What a text that is no request is: not JSON at all (ParseError), or JSON of another shape.
+enum class JsonRpcReadFailure : uint8_t { ParseError, InvalidRequest };
+JsonRpcReadFailure ReadFailureOf(std::string_view text);
+
 /// Reads a request: none when the text is not JSON, is not an object, or has a `method` that is
 /// not text. A missing `method` reads as "" (which no method has).
 std::optional<JsonRpcContext> ReadRequest(std::string_view text);

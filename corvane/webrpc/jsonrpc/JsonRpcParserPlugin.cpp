@@ -11,6 +11,7 @@
 #include <corvane/core/config/DependencyObject.h>
 #include <corvane/core/container/ContainerExtension.h>
 #include <corvane/core/plugins/IPluginsManager.h>
+#include <corvane/http/helpers/HttpExtensions.h>
 #include <corvane/rpc/registry/RpcStore.h>
 #include <corvane/sockets/adapters/NormalDataHandlingAdapter.h>
 #include <corvane/webrpc/common/WebRpcExecution.h>
@@ -86,19 +87,44 @@ void JsonRpcParserPlugin::OnReceivedData(ITcpClientBase& client, ReceivedDataEve
   if (texts.Streamed) e.Handled = true;
 }
 
+void JsonRpcParserPlugin::OnPost(ITcpClientBase& client, HttpContextEventArgs& e) {
+  const std::string url = JsonRpcUrl();
+  if (!e.Context || (url != "/" && !UrlEquals(*e.Context->Request(), url))) return;
+  e.Handled = true;
+  std::string body;
+  try {
+    body = GetBody(*e.Context->Request());
+  } catch (...) {
+    // An unreadable body is answered as one that is no JSON.
+  }
+  Take(client, JRPT::Http, std::move(body), e.Context);
+}
+
 void JsonRpcParserPlugin::Dispose() {
   WebRpcParser::Dispose();
   PluginBase::Dispose();
 }
 
-void JsonRpcParserPlugin::Take(ITcpClientBase& client, JRPT jrpt, std::string text) {
-  auto context = std::make_shared<JsonRpcCallContext>(SharedConnection(client), jrpt, std::move(text));
+void JsonRpcParserPlugin::Take(ITcpClientBase& client, JRPT jrpt, std::string text,
+                               std::shared_ptr<HttpContext> httpContext) {
+  auto context = std::make_shared<JsonRpcCallContext>(SharedConnection(client), jrpt, std::move(text),
+                                                      std::move(httpContext));
   WorkerPool::Default().Post([self = shared_from_this(), context] { self->Execute(context); });
 }
 
 void JsonRpcParserPlugin::Execute(const std::shared_ptr<JsonRpcCallContext>& callContext) {
   std::optional<JsonRpcContext> read = JsonRpcCodec::ReadRequest(callContext->JsonString());
-  if (!read) return;
+  if (!read) {
+    // Only HTTP must answer what is no request; TCP and WebSocket peers may share the stream.
+    if (callContext->JRPT() != JRPT::Http) return;
+    bool parseError = JsonRpcCodec::ReadFailureOf(callContext->JsonString()) ==
+                      JsonRpcCodec::JsonRpcReadFailure::ParseError;
+    SendReply(*callContext,
+              JsonRpcCodec::WriteError(
+                  parseError ? JsonRpcErrors::kParseError : JsonRpcErrors::kInvalidRequest,
+                  parseError ? JsonRpcErrors::kParseErrorText : JsonRpcErrors::kInvalidRequestText, nullptr));
+    return;
+  }
   auto request = std::make_shared<JsonRpcContext>(std::move(*read));
   request->NeedResponse = request->Id && !request->Id->is_null();
   callContext->SetJsonRpcContext(request);
@@ -110,15 +136,25 @@ void JsonRpcParserPlugin::Execute(const std::shared_ptr<JsonRpcCallContext>& cal
       callContext);
   // The context holds the method and the request; the arguments and the server object are gone
   // with the call, so nothing points back at the context any more.
-  if (!request->NeedResponse) return;
-  if (auto reply = JsonRpcCodec::WriteReply(result, *request)) SendReply(*callContext, *reply);
+  SendReply(*callContext, request->NeedResponse ? JsonRpcCodec::WriteReply(result, *request) : std::nullopt);
 }
 
-void JsonRpcParserPlugin::SendReply(const JsonRpcCallContext& callContext, const std::string& reply) {
-  const auto& client = callContext.Client();
-  if (!client) return;
+void JsonRpcParserPlugin::SendReply(const JsonRpcCallContext& callContext,
+                                    const std::optional<std::string>& reply) {
   try {
-    client->Send(std::span(reinterpret_cast<const uint8_t*>(reply.data()), reply.size()));
+    if (auto http = callContext.HttpContext()) {
+      auto response = http->Response();
+      if (reply) {
+        FromJson(SetStatus(*response), *reply);
+      } else {
+        SetStatus(*response, "204", "No Content");
+      }
+      response->Answer();
+      return;
+    }
+    const auto& client = callContext.Client();
+    if (client && reply)
+      client->Send(std::span(reinterpret_cast<const uint8_t*>(reply->data()), reply->size()));
   } catch (...) {
     // The connection has gone; the caller's wait ends by its own time-out.
   }

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <string>
 
-#include <corvane/sockets/plugins/TcpPluginBase.h>
+#include <corvane/http/service/HttpPluginBase.h>
 #include <corvane/webrpc/common/WebRpcParser.h>
 #include <corvane/webrpc/jsonrpc/JsonRpcAttribute.h>
 #include <corvane/webrpc/jsonrpc/JsonRpcCallContext.h>
@@ -16,7 +16,8 @@ class IPluginsManager;
 class ByteBlock;
 
 /// Makes the registry's methods that carry a JsonRpcAttribute (their own, or their server
-/// type's) callable over JSON-RPC 2.0 on the TCP connections of the service it is added to.
+/// type's) callable over JSON-RPC 2.0 on the TCP connections of a TCP service, or on the POSTs
+/// to JsonRpcUrl of an HTTP service, it is added to.
 ///
 ///   auto plugin = UseJsonRpc(*config->PluginsManager());   // after ConfigureRpcStore
 ///   SetUsePlugin(*config, true);
@@ -30,9 +31,12 @@ class ByteBlock;
 /// on the worker pool, so the calls of one connection may run at once and their replies leave in
 /// any order (the id pairs them). Replies go out on the connection the request came by; a
 /// request without an id, or with a null one, is executed but never answered, and a text that
-/// is not a request is dropped. Send failures are ignored; the plugin never closes a connection.
+/// is not a request is dropped. Over HTTP every POST it takes is answered: a reply with status
+/// 200, 204 without a body where JSON-RPC sends none (a notification), and 200 with -32700
+/// "Parse error" or -32600 "Invalid Request" (id null) for a body that is no request. Send
+/// failures are ignored; the plugin never closes a connection.
 /// The plugin, its store and the connection stay alive while a queued request runs.
-class JsonRpcParserPlugin : public TcpPluginBase<>,
+class JsonRpcParserPlugin : public HttpPluginBase<>,
                             public WebRpcParser,
                             public std::enable_shared_from_this<JsonRpcParserPlugin> {
   struct Passkey {};
@@ -54,6 +58,7 @@ class JsonRpcParserPlugin : public TcpPluginBase<>,
 
   void OnConnecting(ITcpClientBase& client, OperationEventArgs& e) override;
   void OnReceivedData(ITcpClientBase& client, ReceivedDataEventArgs& e) override;
+  void OnPost(ITcpClientBase& client, HttpContextEventArgs& e) override;
 
   /// Leaves the store and ends the plugin.
   void Dispose() override;
@@ -62,8 +67,10 @@ class JsonRpcParserPlugin : public TcpPluginBase<>,
   void Execute(const std::shared_ptr<JsonRpcCallContext>& callContext);
 
  private:
-  void Take(ITcpClientBase& client, JRPT jrpt, std::string text);
-  static void SendReply(const JsonRpcCallContext& callContext, const std::string& reply);
+  void Take(ITcpClientBase& client, JRPT jrpt, std::string text,
+            std::shared_ptr<HttpContext> httpContext = nullptr);
+  /// Sends `reply`; none answers an HTTP exchange with 204 and sends nothing otherwise.
+  static void SendReply(const JsonRpcCallContext& callContext, const std::optional<std::string>& reply);
 
   mutable std::mutex m_mutex;
   std::string m_jsonRpcUrl = "/jsonrpc";
