@@ -17,6 +17,7 @@
 #include <corvane/webrpc/proxy/CodeGeneratorFlag.h>
 #include <corvane/webrpc/proxy/ProxyMethodWriter.h>
 #include <corvane/webrpc/proxy/RpcProxyAttribute.h>
+#include <corvane/webrpc/webapi/WebApiAttribute.h>
 #include <corvane/webrpc/xmlrpc/XmlRpcAttribute.h>
 
 namespace Corvane {
@@ -95,7 +96,7 @@ std::string Block(const ServerCellCode& code) {
 
 std::vector<const RpcAttributeType*> CodeGenerator::AttributeTypes() {
   return {&RpcAttributeType::Of<CorvaneRpcAttribute>(), &RpcAttributeType::Of<JsonRpcAttribute>(),
-          &RpcAttributeType::Of<XmlRpcAttribute>()};
+          &RpcAttributeType::Of<XmlRpcAttribute>(), &RpcAttributeType::Of<WebApiAttribute>()};
 }
 
 ServerCellCode CodeGenerator::Generator(const RpcServerType& serverType,

@@ -38,7 +38,7 @@ class CodeGenerator {
   static constexpr const char* kFileExtension = ".cs";
 
   /// The attribute kinds of this library, in the order that decides a merge: CorvaneRpc,
-  /// JSON-RPC, XML-RPC.
+  /// JSON-RPC, XML-RPC, Web API.
   static std::vector<const RpcAttributeType*> AttributeTypes();
 
   /// One server for one attribute kind. RpcException from the registry's reading of the
