@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include <corvane/buffers/values/AsciiCase.h>
 #include <corvane/core/DisposableObject.h>
 #include <corvane/core/Exceptions.h>
 #include <corvane/http/client/HttpClientBase.h>
@@ -19,14 +20,6 @@
 namespace Corvane {
 
 namespace {
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
 
 // A namespace is pasted into served source, so only plain dotted identifiers pass.
 bool IsNamespace(std::string_view text) {
@@ -48,7 +41,7 @@ bool IsNamespace(std::string_view text) {
 
 std::vector<const RpcAttributeType*> AttributeTypesOf(const std::string& selection) {
   const auto all = CodeGenerator::AttributeTypes();
-  if (EqualsIgnoreCase(selection, "all")) return all;
+  if (EqualsIgnoreAsciiCase(selection, "all")) return all;
   std::vector<const RpcAttributeType*> chosen;
   size_t begin = 0;
   while (begin <= selection.size()) {
@@ -156,7 +149,7 @@ std::shared_ptr<HttpService> ProxyShareService(const RpcStore& store) {
 std::string Get(const std::string& url, std::chrono::milliseconds timeout) {
   IPHost remote(url);
   const auto& uri = remote.Uri();
-  if (!uri || !(EqualsIgnoreCase(uri->Scheme, "http") || EqualsIgnoreCase(uri->Scheme, "https")))
+  if (!uri || !(EqualsIgnoreAsciiCase(uri->Scheme, "http") || EqualsIgnoreAsciiCase(uri->Scheme, "https")))
     throw ArgumentException("只支持http和https地址。", "url");
   auto config = std::make_shared<CorvaneConfig>();
   SetRemoteIPHost(*config, remote);

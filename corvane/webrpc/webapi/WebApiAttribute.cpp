@@ -6,6 +6,7 @@
 #include <corvane/core/TypeBuilder.h>
 #include <corvane/http/helpers/HttpContext.h>
 #include <corvane/http/helpers/HttpExtensions.h>
+#include <corvane/http/messages/HttpText.h>
 #include <corvane/rpc/registry/MethodInstance.h>
 #include <corvane/rpc/servers/CallContextTypeAttribute.h>
 #include <corvane/webrpc/common/IHttpCallContext.h>
@@ -14,12 +15,6 @@
 namespace Corvane {
 
 namespace {
-
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
 
 void ReplaceAll(std::string& text, std::string_view from, const std::string& to) {
   for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
@@ -33,14 +28,15 @@ std::vector<std::string> WebApiAttribute::GetRouteUrls(const MethodInstance& met
   if (templates.empty()) templates = methodInstance.ServerType().Info().Attributes().All<RouterAttribute>();
   std::vector<std::string> routes;
   for (const RouterAttribute* router : templates) {
-    std::string route = Lower(router->RouteTemple);
+    std::string route = HttpText::ToLower(router->RouteTemple);
     ReplaceAll(route, "[api]", methodInstance.ServerType().Info().Name());
     ReplaceAll(route, "[action]", GetMethodName(methodInstance, false));
-    route = Lower(std::move(route));
+    route = HttpText::ToLower(std::move(route));
     if (std::find(routes.begin(), routes.end(), route) == routes.end()) routes.push_back(std::move(route));
   }
   if (routes.empty())
-    routes.push_back(Lower("/" + methodInstance.Info().DeclaringType().Name() + "/" + methodInstance.Name()));
+    routes.push_back(
+        HttpText::ToLower("/" + methodInstance.Info().DeclaringType().Name() + "/" + methodInstance.Name()));
   return routes;
 }
 

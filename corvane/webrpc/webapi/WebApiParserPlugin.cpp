@@ -11,6 +11,7 @@
 #include <corvane/buffers/serialization/JsonFormatter.h>
 #include <corvane/core/Exceptions.h>
 #include <corvane/http/helpers/HttpExtensions.h>
+#include <corvane/http/messages/HttpText.h>
 #include <corvane/rpc/registry/MethodFlags.h>
 #include <corvane/webrpc/common/WebRpcExecution.h>
 #include <corvane/webrpc/webapi/WebApiCallContext.h>
@@ -19,12 +20,6 @@
 namespace Corvane {
 
 namespace {
-
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
 
 const WebApiAttribute* AttributeOf(const MethodInstance& method) {
   return method.GetAttribute<WebApiAttribute>();
@@ -39,7 +34,7 @@ bool IsText(const TypeInfo& type) {
 bool IsJson(const HttpBase& message) {
   std::optional<std::string> type = message.ContentType();
   if (!type) type = message.GetHeader("content-type");
-  return type && Lower(*type).find("application/json") != std::string::npos;
+  return type && HttpText::ToLower(*type).find("application/json") != std::string::npos;
 }
 
 /// A text parameter sent as JSON arrives quoted and escaped; only a JSON string or null is read
@@ -125,7 +120,7 @@ void WebApiParserPlugin::Dispose() {
 void WebApiParserPlugin::Handle(ITcpClientBase& client, HttpContextEventArgs& e, bool post) {
   if (!e.Context) return;
   auto request = e.Context->Request();
-  auto method = RouteMap().GetMethodInstance(Lower(request->RelativeURL()));
+  auto method = RouteMap().GetMethodInstance(HttpText::ToLower(request->RelativeURL()));
   if (!method) return;
   e.Handled = true;
   auto callContext = std::make_shared<WebApiCallContext>(SharedConnection(client), e.Context, method);
