@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <corvane/core/container/Container.h>
 #include <corvane/rpc/registry/RpcStore.h>
@@ -38,6 +41,21 @@ TEST(ProxyCode, TheInventoryProxyIsTheGoldenText) {
   if (const char* out = std::getenv("CORVANE_WRITE_GOLDEN")) std::ofstream(out, std::ios::binary) << text;
   EXPECT_EQ(text, ReadGolden("Inventory.cs"));
   EXPECT_EQ(GetProxyCodes(*InventoryStore(), "Demo.Client"), text);
+}
+
+TEST(ProxyCode, GenerationsAtOnceGiveTheSameText) {
+  auto store = InventoryStore();
+  const std::string expected = GetProxyCodes(*store, "Demo.Client");
+  std::vector<std::thread> threads;
+  std::atomic<int> mismatches{0};
+  for (int i = 0; i < 4; ++i) {
+    threads.emplace_back([&] {
+      for (int round = 0; round < 5; ++round)
+        if (GetProxyCodes(*store, "Demo.Client") != expected) ++mismatches;
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(mismatches, 0);
 }
 
 struct Foreign {
