@@ -89,13 +89,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (text.size() > kLimit && text.front() == '{') std::abort();
     Answer(text);
   }
-  // A message that is no object goes on whole, so only streams of objects must cut alike.
-  if (!texts.empty() && texts.front().front() == '{' && pieces.size() >= 1 && pieces.front().front() == '{') {
-    size_t objects = 0;
-    while (objects < texts.size() && texts[objects].front() == '{') ++objects;
-    for (size_t i = 0; i < objects && i < pieces.size(); ++i)
-      if (pieces[i] != texts[i]) std::abort();
-  }
+  // What is no object goes on as it came (a lone blank too), so only the objects before the
+  // first such text must be cut alike, byte by byte.
+  std::vector<std::string> objects;
+  for (const auto& piece : pieces)
+    if (piece.front() == '{') objects.push_back(piece);
+  for (size_t i = 0; i < texts.size() && texts[i].front() == '{'; ++i)
+    if (i >= objects.size() || objects[i] != texts[i]) std::abort();
   (void)JsonRpcCodec::ReadResponse(std::string_view(reinterpret_cast<const char*>(data), size));
   return 0;
 }
