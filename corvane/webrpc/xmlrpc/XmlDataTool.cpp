@@ -19,6 +19,7 @@
 #include <corvane/core/DateTime.h>
 #include <corvane/core/Exceptions.h>
 #include <corvane/core/utility/StringExtension.h>
+#include <corvane/http/helpers/HttpExtensions.h>
 #include <corvane/rpc/RpcException.h>
 #include <corvane/webrpc/xmlrpc/XmlRpcAttribute.h>
 
@@ -418,6 +419,22 @@ std::string FaultText(pugi::xml_node response) {
 }
 
 }  // namespace
+
+std::shared_ptr<HttpRequest> XmlDataTool::CreateRequest(const std::string& host, const std::string& url,
+                                                        std::string_view method,
+                                                        std::span<const Value> parameters) {
+  auto request = std::make_shared<HttpRequest>();
+  FromXML(*request, CreateCallDocument(method, parameters));
+  InitHeaders(*request);
+  request->SetUrl(url);
+  SetHost(*request, host);
+  AsPost(*request);
+  return request;
+}
+
+void XmlDataTool::CreatResponse(HttpResponse& response, const Value& value) {
+  FromXML(response, CreateResponseDocument(value));
+}
 
 std::string XmlDataTool::CreateCallDocument(std::string_view method, std::span<const Value> parameters) {
   pugi::xml_document document;

@@ -32,11 +32,22 @@
 
 namespace Corvane {
 
+class HttpRequest;
+class HttpResponse;
+
 class XmlDataTool {
  public:
   XmlDataTool() = delete;
 
   static constexpr int kMaxDepth = 64;
+
+  /// A POST of the call document to `url` ("/" put in front when missing) with the standard
+  /// client headers, `host` as Host and the XML content type.
+  static std::shared_ptr<HttpRequest> CreateRequest(const std::string& host, const std::string& url,
+                                                    std::string_view method,
+                                                    std::span<const Value> parameters);
+  /// Sets the response document of `value` as the body of `response`, leaving its status.
+  static void CreatResponse(HttpResponse& response, const Value& value);
 
   /// `<?xml version="1.0"?><methodCall><methodName>…</methodName><params>…</params></methodCall>`
   /// without added white space; one `param` per argument.

@@ -36,16 +36,12 @@ RpcCallResult XmlRpcClient::InvokeBoxed(const RpcCall& call) {
   std::optional<std::string> path = remote ? remote->GetUrlPath() : std::nullopt;
   if (!path) throw InvalidOperationException("XmlRpcClient的远程地址必须是URL。");
 
-  HttpRequest request;
-  FromXML(request, XmlDataTool::CreateCallDocument(call.InvokeKey, call.Parameters));
-  InitHeaders(request);
-  request.SetUrl(*path);
-  SetHost(request, remote->Host());
-  AsPost(request);
+  std::shared_ptr<HttpRequest> request =
+      XmlDataTool::CreateRequest(remote->Host(), *path, call.InvokeKey, call.Parameters);
 
   std::lock_guard lock(m_invokeMutex);
   const FeedbackType feedback = option.FeedbackType();
-  std::shared_ptr<HttpResponse> response = RequestContent(request, feedback == FeedbackType::OnlySend,
+  std::shared_ptr<HttpResponse> response = RequestContent(*request, feedback == FeedbackType::OnlySend,
                                                           UsableTimeout(option.Timeout()), option.Token());
   if (feedback != FeedbackType::WaitInvoke) return {};
   if (!response) throw OperationCanceledException();

@@ -90,7 +90,7 @@ void XmlRpcParserPlugin::Answer(ITcpClientBase& client, const std::shared_ptr<Ht
     if (result.Status == InvokeStatus::UnEnable) result.Message = kDisabledText;
     if (result.Status == InvokeStatus::Success) {
       SetStatus(*response);
-      FromXML(*response, XmlDataTool::CreateResponseDocument(result.Result));
+      XmlDataTool::CreatResponse(*response, result.Result);
     }
   } catch (...) {
     result.Status = InvokeStatus::Exception;
