@@ -34,10 +34,6 @@ class JsonRpcWaitResult : public WaitResult {
   std::optional<JsonRpcError> Error;
 };
 
-std::chrono::milliseconds UsableTimeout(std::chrono::milliseconds timeout) {
-  return timeout < InvokeOption::kMinimumTimeout ? InvokeOption::kDefaultTimeout : timeout;
-}
-
 /// A POST of `json` to the path of the client's URL, with Host and the body's own headers only.
 std::vector<uint8_t> HttpRequestBytes(const ITcpClient& client, const std::string& json) {
   std::optional<IPHost> remote = client.RemoteIPHost();
@@ -181,16 +177,6 @@ std::shared_ptr<ITcpClient> JsonRpcClient::Client() const {
   return m_client;
 }
 
-IRpcClient::CanInvokePredicate JsonRpcClient::TryCanInvoke() const {
-  std::lock_guard lock(m_mutex);
-  return m_tryCanInvoke;
-}
-
-void JsonRpcClient::SetTryCanInvoke(CanInvokePredicate predicate) {
-  std::lock_guard lock(m_mutex);
-  m_tryCanInvoke = std::move(predicate);
-}
-
 RpcCallResult JsonRpcClient::InvokeBoxed(const RpcCall& call) {
   if (DisposedValue()) throw ObjectDisposedException("JsonRpcClient");
   const IInvokeOption& option = call.Option != nullptr ? *call.Option : InvokeOption::WaitInvoke;
@@ -234,7 +220,7 @@ RpcCallResult JsonRpcClient::InvokeBoxed(const RpcCall& call) {
 }
 
 Task<RpcCallResult> JsonRpcClient::InvokeBoxedAsync(RpcCall call) {
-  return RunOnPool([self = shared_from_this(), call = std::move(call)] { return self->InvokeBoxed(call); });
+  return InvokeOnPool(shared_from_this(), std::move(call));
 }
 
 void JsonRpcClient::Dispose(bool disposing) {

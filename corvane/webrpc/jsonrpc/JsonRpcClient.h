@@ -11,6 +11,7 @@
 #include <corvane/rpc/invoke/IRpcClient.h>
 #include <corvane/sockets/Event.h>
 #include <corvane/sockets/interfaces/ITcpClient.h>
+#include <corvane/webrpc/common/RpcClientGate.h>
 #include <corvane/webrpc/jsonrpc/JsonRpcConfigExtensions.h>
 
 namespace Corvane {
@@ -50,6 +51,7 @@ class IJsonRpcClient : public virtual IRpcClient {
 /// reaches the shell's state weakly. Dispose ends every wait and leaves the inner client open;
 /// dropping the last owner of the shell closes the inner client when nobody else holds it.
 class JsonRpcClient : public DisposableObject,
+                      public RpcClientGate,
                       public IJsonRpcClient,
                       public std::enable_shared_from_this<JsonRpcClient> {
  public:
@@ -71,8 +73,6 @@ class JsonRpcClient : public DisposableObject,
   Corvane::JRPT JRPT() const override;
   std::shared_ptr<ITcpClient> Client() const override;
 
-  CanInvokePredicate TryCanInvoke() const override;
-  void SetTryCanInvoke(CanInvokePredicate predicate) override;
   RpcCallResult InvokeBoxed(const RpcCall& call) override;
   Task<RpcCallResult> InvokeBoxedAsync(RpcCall call) override;
   void Dispose() override { DisposableObject::Dispose(); }
@@ -88,7 +88,6 @@ class JsonRpcClient : public DisposableObject,
   std::shared_ptr<ITcpClient> m_client;
   Corvane::JRPT m_jrpt = Corvane::JRPT::Tcp;
   EventToken m_hook;
-  CanInvokePredicate m_tryCanInvoke;
 };
 
 /// A JsonRpcClient set up with `config` and connected (5000 ms).

@@ -9,6 +9,7 @@
 #include <corvane/buffers/Utf8.h>
 #include <corvane/core/utility/DescriptionAttribute.h>
 #include <corvane/rpc/registry/MethodFlags.h>
+#include <corvane/webrpc/common/NumberText.h>
 #include <corvane/webrpc/proxy/CodeGeneratorFlag.h>
 
 namespace Corvane {
@@ -37,13 +38,6 @@ std::string ProxyParameterName(const std::string& name) {
   for (auto keyword : kKeywords)
     if (keyword == name) return "@" + name;
   return name;
-}
-
-template <class N>
-std::string NumberText(N number) {
-  char buffer[64];
-  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, number);
-  return std::string(buffer, end);
 }
 
 std::string DoubleLiteral(double number, const char* suffix, const char* type) {

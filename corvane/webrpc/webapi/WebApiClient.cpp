@@ -21,10 +21,6 @@ namespace {
 
 constexpr const char* kBadKeyText = "不是有效的url请求。";
 
-std::chrono::milliseconds UsableTimeout(std::chrono::milliseconds timeout) {
-  return timeout < InvokeOption::kMinimumTimeout ? InvokeOption::kDefaultTimeout : timeout;
-}
-
 std::string PercentEncoded(const std::string& text) {
   std::string out;
   for (unsigned char c : text) {
@@ -51,16 +47,6 @@ std::string Url(const std::string& pattern, const std::vector<Value>& parameters
 }
 
 }  // namespace
-
-IRpcClient::CanInvokePredicate WebApiClient::TryCanInvoke() const {
-  std::lock_guard lock(m_mutex);
-  return m_tryCanInvoke;
-}
-
-void WebApiClient::SetTryCanInvoke(CanInvokePredicate predicate) {
-  std::lock_guard lock(m_mutex);
-  m_tryCanInvoke = std::move(predicate);
-}
 
 RpcCallResult WebApiClient::InvokeBoxed(const RpcCall& call) {
   size_t colon = call.InvokeKey.find(':');
@@ -102,8 +88,7 @@ RpcCallResult WebApiClient::InvokeBoxed(const RpcCall& call) {
 }
 
 Task<RpcCallResult> WebApiClient::InvokeBoxedAsync(RpcCall call) {
-  auto self = std::dynamic_pointer_cast<WebApiClient>(shared_from_this());
-  return RunOnPool([self, call = std::move(call)] { return self->InvokeBoxed(call); });
+  return InvokeOnPool(std::dynamic_pointer_cast<WebApiClient>(shared_from_this()), std::move(call));
 }
 
 std::shared_ptr<WebApiClient> BuildWithWebApiClient(std::shared_ptr<CorvaneConfig> config) {

@@ -7,6 +7,7 @@
 #include <corvane/core/config/CorvaneConfig.h>
 #include <corvane/http/client/HttpClientBase.h>
 #include <corvane/rpc/invoke/IRpcClient.h>
+#include <corvane/webrpc/common/RpcClientGate.h>
 
 namespace Corvane {
 
@@ -27,22 +28,18 @@ class IWebApiClient : public virtual IRpcClient, public virtual IHttpClientBase 
 /// other status with the reason phrase. RpcException "不是有效的url请求。" for a key that is not
 /// one method word, one ":" and a URL; TimeoutException "操作超时" without a response;
 /// OperationCanceledException when the option's token stops the wait.
-class WebApiClient : public HttpClientBase, public virtual IWebApiClient {
+class WebApiClient : public HttpClientBase, public RpcClientGate, public virtual IWebApiClient {
  public:
   WebApiClient() = default;
 
   const StringConverter& Converter() const { return m_converter; }
 
-  CanInvokePredicate TryCanInvoke() const override;
-  void SetTryCanInvoke(CanInvokePredicate predicate) override;
   RpcCallResult InvokeBoxed(const RpcCall& call) override;
   Task<RpcCallResult> InvokeBoxedAsync(RpcCall call) override;
   void Dispose() override { HttpClientBase::Dispose(); }
 
  private:
   StringConverter m_converter;
-  mutable std::mutex m_mutex;
-  CanInvokePredicate m_tryCanInvoke;
 };
 
 /// A WebApiClient set up with `config` and connected (5000 ms).

@@ -21,6 +21,7 @@
 #include <corvane/core/utility/StringExtension.h>
 #include <corvane/http/helpers/HttpExtensions.h>
 #include <corvane/rpc/RpcException.h>
+#include <corvane/webrpc/common/NumberText.h>
 #include <corvane/webrpc/xmlrpc/XmlRpcAttribute.h>
 
 namespace Corvane {
@@ -57,13 +58,6 @@ void SetText(pugi::xml_node element, std::string_view text) {
 
 void AddScalar(pugi::xml_node value, const char* name, std::string_view text) {
   SetText(value.append_child(name), text);
-}
-
-template <class N>
-std::string NumberText(N number) {
-  char buffer[64];
-  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, number);
-  return std::string(buffer, end);
 }
 
 void AddInteger(pugi::xml_node value, int64_t number) {

@@ -12,24 +12,6 @@
 
 namespace Corvane {
 
-namespace {
-
-std::chrono::milliseconds UsableTimeout(std::chrono::milliseconds timeout) {
-  return timeout < InvokeOption::kMinimumTimeout ? InvokeOption::kDefaultTimeout : timeout;
-}
-
-}  // namespace
-
-IRpcClient::CanInvokePredicate XmlRpcClient::TryCanInvoke() const {
-  std::lock_guard lock(m_mutex);
-  return m_tryCanInvoke;
-}
-
-void XmlRpcClient::SetTryCanInvoke(CanInvokePredicate predicate) {
-  std::lock_guard lock(m_mutex);
-  m_tryCanInvoke = std::move(predicate);
-}
-
 RpcCallResult XmlRpcClient::InvokeBoxed(const RpcCall& call) {
   const IInvokeOption& option = call.Option != nullptr ? *call.Option : InvokeOption::WaitInvoke;
   std::optional<IPHost> remote = RemoteIPHost();
@@ -54,8 +36,7 @@ RpcCallResult XmlRpcClient::InvokeBoxed(const RpcCall& call) {
 }
 
 Task<RpcCallResult> XmlRpcClient::InvokeBoxedAsync(RpcCall call) {
-  auto self = std::dynamic_pointer_cast<XmlRpcClient>(shared_from_this());
-  return RunOnPool([self, call = std::move(call)] { return self->InvokeBoxed(call); });
+  return InvokeOnPool(std::dynamic_pointer_cast<XmlRpcClient>(shared_from_this()), std::move(call));
 }
 
 std::shared_ptr<XmlRpcClient> BuildWithXmlRpcClient(std::shared_ptr<CorvaneConfig> config) {

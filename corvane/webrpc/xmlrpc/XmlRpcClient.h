@@ -6,6 +6,7 @@
 #include <corvane/core/config/CorvaneConfig.h>
 #include <corvane/http/client/HttpClientBase.h>
 #include <corvane/rpc/invoke/IRpcClient.h>
+#include <corvane/webrpc/common/RpcClientGate.h>
 
 namespace Corvane {
 
@@ -27,20 +28,16 @@ class IXmlRpcClient : public virtual IRpcClient, public virtual IHttpClientBase 
 /// response; TimeoutException "操作超时" without a response; OperationCanceledException when the
 /// option's token stops the wait; InvalidOperationException when the remote address is no URL.
 /// A result that does not convert to the wanted type fails with its conversion error.
-class XmlRpcClient : public HttpClientBase, public virtual IXmlRpcClient {
+class XmlRpcClient : public HttpClientBase, public RpcClientGate, public virtual IXmlRpcClient {
  public:
   XmlRpcClient() = default;
 
-  CanInvokePredicate TryCanInvoke() const override;
-  void SetTryCanInvoke(CanInvokePredicate predicate) override;
   RpcCallResult InvokeBoxed(const RpcCall& call) override;
   Task<RpcCallResult> InvokeBoxedAsync(RpcCall call) override;
   void Dispose() override { HttpClientBase::Dispose(); }
 
  private:
   std::mutex m_invokeMutex;  // one call at a time
-  mutable std::mutex m_mutex;
-  CanInvokePredicate m_tryCanInvoke;
 };
 
 /// An XmlRpcClient set up with `config` and connected (5000 ms).
