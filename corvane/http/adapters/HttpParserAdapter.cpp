@@ -186,8 +186,9 @@ void HttpParserAdapter::FinishBody() {
 
 bool HttpParserAdapter::Replaced() const {
   if (DisposedValue()) return true;
+  // Without a connection (an adapter driven on its own) nothing can replace it.
   auto client = Client();
-  return !client || client->DataHandlingAdapter().get() != this;
+  return client && client->DataHandlingAdapter().get() != this;
 }
 
 void HttpParserAdapter::ForwardToReplacement(std::span<const uint8_t> rest) {

@@ -1,0 +1,214 @@
+#include <corvane/http/client/HttpClientBase.h>
+
+#include <corvane/core/BlockingScope.h>
+#include <corvane/core/Exceptions.h>
+#include <corvane/core/results/CorvaneStatus.h>
+#include <corvane/core/results/StringResStore.h>
+#include <corvane/http/adapters/HttpClientDataHandlingAdapter.h>
+#include <corvane/http/client/AuthenticationChallenge.h>
+#include <corvane/http/client/HttpConfigExtensions.h>
+#include <corvane/http/helpers/HttpExtensions.h>
+
+namespace Corvane {
+
+namespace {
+
+constexpr int32_t kBuildSize = 65536;
+constexpr const char* kNoCredential = "未指定代理的凭据。";
+constexpr const char* kNoChallenge = "未指定代理身份验证质询。";
+constexpr const char* kProxyClosed = "代理要求关闭连接，随后重写连接。";
+constexpr const char* kReplacedText = "HTTP连接因未收到的响应而重建。";
+
+std::string StatusText(CorvaneStatus status) {
+  return StringResStore::GetDescription(status);
+}
+
+}  // namespace
+
+std::shared_ptr<HttpClientDataHandlingAdapter> HttpClientBase::ParserAdapter() const {
+  return std::dynamic_pointer_cast<HttpClientDataHandlingAdapter>(DataHandlingAdapter());
+}
+
+void HttpClientBase::OnConnectingCore(ConnectingEventArgs& e) {
+  SetProtocol(Corvane::Protocol::Http());
+  SetDataHandlingAdapter(std::make_shared<HttpClientDataHandlingAdapter>());
+  {
+    std::lock_guard lock(m_slotMutex);
+    m_owed = 0;
+  }
+  TcpClientBase::OnConnectingCore(e);
+}
+
+ITcpClient& HttpClientBase::Connect(std::chrono::milliseconds timeout) {
+  std::lock_guard connectLock(m_connectMutex);
+  auto config = Config();
+  auto proxy = config ? config->GetValue(HttpConfigExtensions::HttpProxyProperty()) : nullptr;
+  if (!proxy) return TcpClientBase::Connect(timeout);
+  if (Online()) return *this;
+  ConnectThroughProxy(*proxy, timeout);
+  return *this;
+}
+
+void HttpClientBase::ConnectThroughProxy(const HttpProxy& proxy, std::chrono::milliseconds timeout) {
+  const auto target = RemoteIPHost();
+  if (!target) throw ArgumentNullException("iPHost不能为空。");
+  if (!proxy.Host().EndPoint()) throw ArgumentNullException("iPHost不能为空。");
+  const auto proxyEndPoint = *proxy.Host().EndPoint();
+  ConnectEndPoint(proxyEndPoint, timeout, false);
+  try {
+    HttpRequest request;
+    InitHeaders(request);
+    SetHost(request, target->Host());
+    request.SetUrl(target->Host(), true);
+    AsMethod(request, "CONNECT");
+    auto response = RequestContent(request, false, timeout);
+    if (response && response->IsProxyAuthenticationRequired()) {
+      if (!proxy.Credential()) throw CorvaneException(kNoCredential);
+      const auto header = response->GetHeader(HttpHeaders::ProxyAuthenticate);
+      if (!header || header->empty()) throw CorvaneException(kNoChallenge);
+      AuthenticationChallenge challenge(*header, *proxy.Credential(), 0);
+      SetHeader(request, HttpHeaders::ProxyAuthorization, challenge.ToString());
+      if (response->CloseConnection() || !Online()) {
+        Close(kProxyClosed);
+        ConnectEndPoint(proxyEndPoint, timeout, false);
+      }
+      response = RequestContent(request, false, timeout);
+    }
+    if (!response || response->StatusCode() != "200")
+      throw CorvaneException(response ? response->StatusMessage() : StatusText(CorvaneStatus::UnknownError));
+    if (UseSsl()) StartTls(timeout);
+  } catch (...) {
+    Close("代理连接失败。");
+    throw;
+  }
+}
+
+std::shared_ptr<HttpResponse> HttpClientBase::Request(HttpRequest& request, bool onlyRequest,
+                                                      std::chrono::milliseconds timeout,
+                                                      std::stop_token token) {
+  return Exchange(request, onlyRequest, timeout, std::move(token), false);
+}
+
+std::shared_ptr<HttpResponse> HttpClientBase::RequestContent(HttpRequest& request, bool onlyRequest,
+                                                             std::chrono::milliseconds timeout,
+                                                             std::stop_token token) {
+  return Exchange(request, onlyRequest, timeout, std::move(token), true);
+}
+
+void HttpClientBase::SettleOwedResponses(std::chrono::milliseconds timeout) {
+  {
+    std::unique_lock lock(m_slotMutex);
+    if (m_owed == 0) return;
+    BlockingScope blocking;
+    if (m_slotChanged.wait_for(lock, kOwedResponseWait, [&] { return m_owed == 0; })) return;
+  }
+  // A server that never answers would leave its answer to be taken for the next request's.
+  Close(kReplacedText);
+  Connect(timeout);
+}
+
+std::shared_ptr<HttpResponse> HttpClientBase::Exchange(HttpRequest& request, bool onlyRequest,
+                                                       std::chrono::milliseconds timeout,
+                                                       std::stop_token token, bool readBody) {
+  std::lock_guard requestLock(m_requestMutex);
+  SettleOwedResponses(timeout);
+  ByteBlock block(kBuildSize);
+  request.Build(block);
+  auto slot = std::make_shared<Slot>();
+  slot->ReadBody = readBody;
+  {
+    std::lock_guard lock(m_slotMutex);
+    if (onlyRequest) {
+      ++m_owed;
+    } else {
+      m_slot = slot;
+    }
+  }
+  try {
+    if (auto adapter = ParserAdapter()) adapter->ExpectResponse(request.Method());
+    DefaultSend(block.Span());
+  } catch (...) {
+    std::lock_guard lock(m_slotMutex);
+    if (onlyRequest) {
+      --m_owed;
+    } else {
+      m_slot.reset();
+    }
+    throw;
+  }
+  if (onlyRequest) return nullptr;
+
+  std::unique_lock lock(m_slotMutex);
+  bool stopped = false;
+  std::stop_callback onStop(token, [&] {
+    std::lock_guard stopLock(m_slotMutex);
+    stopped = true;
+    m_slotChanged.notify_all();
+  });
+  bool answered = false;
+  {
+    BlockingScope blocking;
+    answered =
+        m_slotChanged.wait_for(lock, timeout, [&] { return slot->Response || slot->Ended || stopped; });
+  }
+  if (m_slot == slot) m_slot.reset();
+  if (slot->Response) return slot->Response;
+  if (slot->Ended) throw CorvaneException(StatusText(CorvaneStatus::UnknownError));
+  ++m_owed;
+  if (stopped) return nullptr;
+  (void)answered;
+  throw TimeoutException(StatusText(CorvaneStatus::Overtime));
+}
+
+void HttpClientBase::HandleReceivedData(ByteBlock* byteBlock, IRequestInfo* requestInfo) {
+  TcpClientBase::HandleReceivedData(byteBlock, requestInfo);
+  auto* parsed = dynamic_cast<HttpResponse*>(requestInfo);
+  if (parsed == nullptr) return;
+  auto response = std::static_pointer_cast<HttpResponse>(parsed->shared_from_this());
+  std::shared_ptr<Slot> slot;
+  {
+    std::lock_guard lock(m_slotMutex);
+    if (m_owed > 0) {
+      --m_owed;
+      m_slotChanged.notify_all();
+      return;
+    }
+    slot = m_slot;
+  }
+  if (!slot) return;
+  if (slot->ReadBody) {
+    std::vector<uint8_t> body;
+    response->TryGetContent(body);
+  }
+  std::lock_guard lock(m_slotMutex);
+  if (m_slot == slot) {
+    slot->Response = std::move(response);
+    m_slotChanged.notify_all();
+  } else {
+    // The caller gave up meanwhile and counted this response as owed.
+    if (m_owed > 0) --m_owed;
+    m_slotChanged.notify_all();
+  }
+}
+
+void HttpClientBase::OnBreaking(DisconnectEventArgs& e) {
+  if (auto adapter = ParserAdapter()) adapter->ConnectionClosed();
+  {
+    std::lock_guard lock(m_slotMutex);
+    if (m_slot) m_slot->Ended = true;
+    m_owed = 0;
+    m_slotChanged.notify_all();
+  }
+  TcpClientBase::OnBreaking(e);
+}
+
+void HttpClientBase::Dispose(bool disposing) {
+  {
+    std::lock_guard lock(m_slotMutex);
+    if (m_slot) m_slot->Ended = true;
+    m_slotChanged.notify_all();
+  }
+  TcpClientBase::Dispose(disposing);
+}
+
+}  // namespace Corvane

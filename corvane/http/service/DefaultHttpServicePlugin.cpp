@@ -1,0 +1,66 @@
+#include <corvane/http/service/DefaultHttpServicePlugin.h>
+
+#include <corvane/core/Exceptions.h>
+#include <corvane/http/helpers/HttpExtensions.h>
+#include <corvane/http/messages/HttpText.h>
+#include <corvane/sockets/interfaces/IService.h>
+
+namespace Corvane {
+
+namespace {
+
+void AnswerNotFound(HttpContextEventArgs& e) {
+  auto response = e.Context->Response();
+  UrlNotFind(*response);
+  response->Answer();
+}
+
+}  // namespace
+
+void DefaultHttpServicePlugin::OnLoadingConfig(IPluginObject& sender, ConfigEventArgs& e) {
+  if (dynamic_cast<IService*>(&sender) == nullptr) throw CorvaneException("该插件仅可用于服务器。");
+  HttpPluginBase<HttpSocketClient>::OnLoadingConfig(sender, e);
+}
+
+void DefaultHttpServicePlugin::OnDelete(HttpSocketClient& client, HttpContextEventArgs& e) {
+  AnswerNotFound(e);
+  HttpPluginBase<HttpSocketClient>::OnDelete(client, e);
+}
+
+void DefaultHttpServicePlugin::OnGet(HttpSocketClient& client, HttpContextEventArgs& e) {
+  AnswerNotFound(e);
+  HttpPluginBase<HttpSocketClient>::OnGet(client, e);
+}
+
+void DefaultHttpServicePlugin::OnPost(HttpSocketClient& client, HttpContextEventArgs& e) {
+  AnswerNotFound(e);
+  HttpPluginBase<HttpSocketClient>::OnPost(client, e);
+}
+
+void DefaultHttpServicePlugin::OnPut(HttpSocketClient& client, HttpContextEventArgs& e) {
+  AnswerNotFound(e);
+  HttpPluginBase<HttpSocketClient>::OnPut(client, e);
+}
+
+void DefaultHttpServicePlugin::OnReceivedOtherHttpRequest(HttpSocketClient& client, HttpContextEventArgs& e) {
+  auto response = e.Context->Response();
+  if (HttpText::ToUpper(e.Context->Request()->Method()) == "OPTIONS") {
+    SetStatus(*response, "200", "Success");
+    SetHeader(*response, "Access-Control-Allow-Origin", "*");
+    SetHeader(*response, "Access-Control-Allow-Headers", "*");
+    SetHeader(*response, "Allow", "OPTIONS, GET, POST");
+    SetHeader(*response, "Access-Control-Allow-Methods", "POST, GET, OPTIONS");
+  } else {
+    UrlNotFind(*response);
+  }
+  response->Answer();
+  HttpPluginBase<HttpSocketClient>::OnReceivedOtherHttpRequest(client, e);
+}
+
+std::shared_ptr<DefaultHttpServicePlugin> UseDefaultHttpServicePlugin(IPluginsManager& pluginsManager) {
+  auto plugin = std::make_shared<DefaultHttpServicePlugin>();
+  pluginsManager.Add(plugin);
+  return plugin;
+}
+
+}  // namespace Corvane

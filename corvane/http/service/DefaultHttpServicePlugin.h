@@ -1,0 +1,37 @@
+#pragma once
+
+#include <limits>
+#include <memory>
+
+#include <corvane/core/plugins/IPluginsManager.h>
+#include <corvane/http/service/HttpPluginBase.h>
+#include <corvane/http/service/HttpSocketClient.h>
+
+namespace Corvane {
+
+/// Answers what no other plugin answered: 404 with the not-found page, and OPTIONS with a wildcard
+/// CORS pre-flight. It runs last (the smallest Order) and never sets Handled; a response already
+/// answered is not answered again. Refuses to be loaded into a client ("该插件仅可用于服务器。",
+/// which the plugin manager logs).
+class DefaultHttpServicePlugin : public HttpPluginBase<HttpSocketClient> {
+ public:
+  DefaultHttpServicePlugin() { SetOrder(std::numeric_limits<int32_t>::min()); }
+
+  void OnLoadingConfig(IPluginObject& sender, ConfigEventArgs& e) override;
+
+  using HttpPluginBase<HttpSocketClient>::OnDelete;
+  using HttpPluginBase<HttpSocketClient>::OnGet;
+  using HttpPluginBase<HttpSocketClient>::OnPost;
+  using HttpPluginBase<HttpSocketClient>::OnPut;
+  using HttpPluginBase<HttpSocketClient>::OnReceivedOtherHttpRequest;
+  void OnDelete(HttpSocketClient& client, HttpContextEventArgs& e) override;
+  void OnGet(HttpSocketClient& client, HttpContextEventArgs& e) override;
+  void OnPost(HttpSocketClient& client, HttpContextEventArgs& e) override;
+  void OnPut(HttpSocketClient& client, HttpContextEventArgs& e) override;
+  void OnReceivedOtherHttpRequest(HttpSocketClient& client, HttpContextEventArgs& e) override;
+};
+
+/// Adds a new DefaultHttpServicePlugin to the manager and returns it.
+std::shared_ptr<DefaultHttpServicePlugin> UseDefaultHttpServicePlugin(IPluginsManager& pluginsManager);
+
+}  // namespace Corvane
