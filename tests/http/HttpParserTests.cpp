@@ -19,7 +19,9 @@ struct Parsed {
   bool operator==(const Parsed&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const Parsed& p) { return out << p.head << " " << p.target << " [" << p.body << "]"; }
+std::ostream& operator<<(std::ostream& out, const Parsed& p) {
+  return out << p.head << " " << p.target << " [" << p.body << "]";
+}
 
 // Drives an adapter on its own, as a connection would, and records what it hands over.
 template <class TAdapter>
@@ -61,7 +63,8 @@ class Feeder {
 const std::string kPipeline =
     "GET /a?x=1 HTTP/1.1\r\nHost: h\r\n\r\n"
     "\r\nPOST /e HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello"
-    "POST /c HTTP/1.1\r\nTransfer-Encoding: gzip, chunked\r\n\r\n5;ext=1\r\nhello\r\n6\r\n world\r\n0\r\nX-Trailer: t\r\n\r\n"
+    "POST /c HTTP/1.1\r\nTransfer-Encoding: gzip, chunked\r\n\r\n5;ext=1\r\nhello\r\n6\r\n "
+    "world\r\n0\r\nX-Trailer: t\r\n\r\n"
     "DELETE /last HTTP/1.0\r\n\r\n";
 const std::vector<Parsed> kExpected = {
     {"GET", "/a?x=1", ""}, {"POST", "/e", "hello"}, {"POST", "/c", "hello world"}, {"DELETE", "/last", ""}};
@@ -80,11 +83,13 @@ TEST(HttpServerParser, ARequestStreamCutAtAnyByteParsesTheSame) {
 
 TEST(HttpServerParser, MalformedFramingStopsParsingSoNothingIsSmuggled) {
   const std::vector<std::string> attacks = {
-      "POST / HTTP/1.1\r\nContent-Length: 4\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\nGET /smuggled HTTP/1.1\r\n\r\n",
+      "POST / HTTP/1.1\r\nContent-Length: 4\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\nGET /smuggled "
+      "HTTP/1.1\r\n\r\n",
       "POST / HTTP/1.1\r\nTransfer-Encoding: chunked, identity\r\n\r\nGET /smuggled HTTP/1.1\r\n\r\n",
       "POST / HTTP/1.1\r\nContent-Length: 3, 4\r\n\r\nGET /smuggled HTTP/1.1\r\n\r\n",
       "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n\r\nGET /smuggled HTTP/1.1\r\n\r\n",
-      "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabcXX0\r\n\r\nGET /smuggled HTTP/1.1\r\n\r\n",
+      "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabcXX0\r\n\r\nGET /smuggled "
+      "HTTP/1.1\r\n\r\n",
       "GET\r\n\r\nGET /smuggled HTTP/1.1\r\n\r\n",
   };
   for (const auto& attack : attacks) {
@@ -108,23 +113,26 @@ TEST(HttpServerParser, AnOversizedHeaderIsDropped) {
 
 TEST(HttpClientParser, BodiesFollowTheRequestAndTheStatus) {
   Feeder<HttpClientDataHandlingAdapter> feeder;
-  for (const char* method : {"HEAD", "GET", "GET", "GET", "CONNECT", "GET"}) feeder.Adapter()->ExpectResponse(method);
+  for (const char* method : {"HEAD", "GET", "GET", "GET", "CONNECT", "GET"})
+    feeder.Adapter()->ExpectResponse(method);
   const std::string stream =
-      "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n"                                  // HEAD: no body
-      "HTTP/1.1 100 Continue\r\n\r\n"                                               // skipped
-      "HTTP/1.1 304 Not Modified\r\nContent-Length: 9\r\n\r\n"                      // no body
+      "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n"            // HEAD: no body
+      "HTTP/1.1 100 Continue\r\n\r\n"                           // skipped
+      "HTTP/1.1 304 Not Modified\r\nContent-Length: 9\r\n\r\n"  // no body
       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1A\r\nabcdefghijklmnopqrstuvwxyz\r\n0\r\n\r\n"
-      "HTTP/1.1 201 Created\r\n\r\n"                                                  // 1.1, no framing: empty
-      "HTTP/1.1 200 Connection established\r\n\r\n"                                 // CONNECT: no body
+      "HTTP/1.1 201 Created\r\n\r\n"                 // 1.1, no framing: empty
+      "HTTP/1.1 200 Connection established\r\n\r\n"  // CONNECT: no body
       "HTTP/1.0 200 OK\r\n\r\nuntil the close";
   for (size_t cut : {size_t{0}, size_t{40}, stream.size() - 3}) {
     Feeder<HttpClientDataHandlingAdapter> run;
-    for (const char* method : {"HEAD", "GET", "GET", "GET", "CONNECT", "GET"}) run.Adapter()->ExpectResponse(method);
+    for (const char* method : {"HEAD", "GET", "GET", "GET", "CONNECT", "GET"})
+      run.Adapter()->ExpectResponse(method);
     run.Feed(std::string_view(stream).substr(0, cut));
     run.Feed(std::string_view(stream).substr(cut));
     run.Adapter()->ConnectionClosed();
     // The last response is read on the pool until the close; wait for it.
-    for (int i = 0; i < 200 && run.Parsed_().size() < 6; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 200 && run.Parsed_().size() < 6; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const std::vector<Parsed> expected = {{"200", "OK", ""},
                                           {"304", "Not Modified", ""},
                                           {"200", "OK", "abcdefghijklmnopqrstuvwxyz"},
@@ -140,7 +148,8 @@ TEST(HttpClientParser, ABodyCutByTheCloseIsLostNotComplete) {
   feeder.Adapter()->ExpectResponse("GET");
   feeder.Feed("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhel");
   feeder.Adapter()->ConnectionClosed();
-  for (int i = 0; i < 200 && feeder.Parsed_().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 200 && feeder.Parsed_().empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_EQ(feeder.Parsed_().size(), 1u);
   EXPECT_EQ(feeder.Parsed_()[0].body, "<lost>");
 }

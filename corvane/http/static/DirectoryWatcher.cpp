@@ -179,7 +179,9 @@ std::unique_ptr<DirectoryWatcher> DirectoryWatcher::Start(const fs::path& root, 
 
 DirectoryWatcher::DirectoryWatcher(std::shared_ptr<State> state) : m_state(std::move(state)) {}
 
-DirectoryWatcher::~DirectoryWatcher() { Dispose(); }
+DirectoryWatcher::~DirectoryWatcher() {
+  Dispose();
+}
 
 void DirectoryWatcher::Dispose() {
   if (m_state) m_state->Stop();

@@ -51,7 +51,9 @@ bool IsBelow(const std::string& key, const std::string& directoryKey) {
 
 }  // namespace
 
-FileCachePool::~FileCachePool() { Clear(); }
+FileCachePool::~FileCachePool() {
+  Clear();
+}
 
 void FileCachePool::Dispose(bool disposing) {
   Clear();
@@ -74,7 +76,8 @@ bool FileCachePool::Add(const std::string& key, Bytes value, std::chrono::millis
   return true;
 }
 
-bool FileCachePool::Add(const std::string& key, std::vector<uint8_t> value, std::chrono::milliseconds timeout) {
+bool FileCachePool::Add(const std::string& key, std::vector<uint8_t> value,
+                        std::chrono::milliseconds timeout) {
   return Add(key, std::make_shared<const std::vector<uint8_t>>(std::move(value)), timeout);
 }
 
@@ -108,9 +111,8 @@ std::string FileCachePool::KeyOf(const fs::path& root, const std::string& prefix
 bool FileCachePool::InsertPath(const std::string& path, const std::string& prefix, const std::string& filter,
                                std::chrono::milliseconds timeout, InsertHandler handler) {
   if (!handler) {
-    handler = [](FileCachePool& pool, const std::string& key, Bytes value, std::chrono::milliseconds lifetime) {
-      return pool.Add(key, std::move(value), lifetime);
-    };
+    handler = [](FileCachePool& pool, const std::string& key, Bytes value,
+                 std::chrono::milliseconds lifetime) { return pool.Add(key, std::move(value), lifetime); };
   }
   RemovePath(path);
   auto folder = std::make_shared<Folder>();
@@ -226,7 +228,9 @@ std::shared_ptr<FileCachePool::Folder> FileCachePool::FindFolder(const std::stri
   return found == m_folders.end() ? nullptr : found->second;
 }
 
-bool FileCachePool::FindPath(const std::string& path) const { return FindFolder(path) != nullptr; }
+bool FileCachePool::FindPath(const std::string& path) const {
+  return FindFolder(path) != nullptr;
+}
 
 std::shared_ptr<FileCachePool::Folder> FileCachePool::TakeFolder(const std::string& path) {
   WriteLock lock(m_lock);

@@ -42,7 +42,8 @@ class FileCachePool : public DisposableObject {
  public:
   using Bytes = std::shared_ptr<const std::vector<uint8_t>>;
   /// Stores one file: (pool, key, bytes, lifetime) -> stored. The default calls Add.
-  using InsertHandler = std::function<bool(FileCachePool&, const std::string&, Bytes, std::chrono::milliseconds)>;
+  using InsertHandler =
+      std::function<bool(FileCachePool&, const std::string&, Bytes, std::chrono::milliseconds)>;
 
   FileCachePool() = default;
   ~FileCachePool() override;
@@ -64,7 +65,8 @@ class FileCachePool : public DisposableObject {
   /// file below it. False when the folder cannot be listed or a file cannot be read: the other
   /// files are loaded all the same, and a folder that does not exist stays registered, unwatched.
   bool InsertPath(const std::string& path, const std::string& prefix = "/", const std::string& filter = "*.*",
-                  std::chrono::milliseconds timeout = std::chrono::milliseconds{0}, InsertHandler handler = {});
+                  std::chrono::milliseconds timeout = std::chrono::milliseconds{0},
+                  InsertHandler handler = {});
   /// Unregisters a folder, stops its watcher and drops its entries; false when not registered.
   bool RemovePath(const std::string& path);
   bool FindPath(const std::string& path) const;

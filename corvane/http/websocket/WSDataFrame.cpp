@@ -66,9 +66,13 @@ bool BuildResponse(WSDataFrame& frame, ByteBlock& block) {
   return frame.Build(block);
 }
 
-std::vector<uint8_t> BuildRequestToBytes(WSDataFrame& frame) { return BuildToBytes(frame, &BuildRequest); }
+std::vector<uint8_t> BuildRequestToBytes(WSDataFrame& frame) {
+  return BuildToBytes(frame, &BuildRequest);
+}
 
-std::vector<uint8_t> BuildResponseToBytes(WSDataFrame& frame) { return BuildToBytes(frame, &BuildResponse); }
+std::vector<uint8_t> BuildResponseToBytes(WSDataFrame& frame) {
+  return BuildToBytes(frame, &BuildResponse);
+}
 
 std::string ToText(const WSDataFrame& frame) {
   auto payload = frame.Payload();

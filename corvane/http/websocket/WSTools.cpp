@@ -36,9 +36,9 @@ bool Build(ByteBlock& block, const WSDataFrame& frame, std::span<const uint8_t> 
   const uint8_t code = length <= kMaxShortLength ? static_cast<uint8_t>(length)
                        : length <= 0xFFFF        ? kLength16Code
                                                  : kLength64Code;
-  const uint8_t first = static_cast<uint8_t>((frame.FIN ? 0x80 : 0) | (frame.RSV1 ? 0x40 : 0) |
-                                             (frame.RSV2 ? 0x20 : 0) | (frame.RSV3 ? 0x10 : 0) |
-                                             (static_cast<uint16_t>(frame.Opcode) & 0x0F));
+  const uint8_t first =
+      static_cast<uint8_t>((frame.FIN ? 0x80 : 0) | (frame.RSV1 ? 0x40 : 0) | (frame.RSV2 ? 0x20 : 0) |
+                           (frame.RSV3 ? 0x10 : 0) | (static_cast<uint16_t>(frame.Opcode) & 0x0F));
   block.Write(first);
   block.Write(static_cast<uint8_t>((frame.Mask ? 0x80 : 0) | code));
   if (code == kLength16Code) block.Write(static_cast<uint16_t>(length), true);
@@ -52,7 +52,9 @@ bool Build(ByteBlock& block, const WSDataFrame& frame, std::span<const uint8_t> 
   const int64_t start = block.Position();
   const int64_t end = start + static_cast<int64_t>(length);
   if (end > block.Capacity()) {
-    block.SetCapacity(static_cast<int32_t>(std::max<int64_t>(end, static_cast<int64_t>(block.Capacity() * ByteBlock::Ratio()))), true);
+    block.SetCapacity(static_cast<int32_t>(std::max<int64_t>(
+                          end, static_cast<int64_t>(block.Capacity() * ByteBlock::Ratio()))),
+                      true);
   }
   if (end > block.Length()) block.SetLength(end);
   DoMask({block.Buffer() + start, length}, payload, *frame.MaskingKey);
@@ -65,7 +67,9 @@ void DoMask(std::span<uint8_t> store, std::span<const uint8_t> source, const std
   for (size_t i = 0; i < source.size(); ++i) store[i] = source[i] ^ key[i & 3];
 }
 
-std::array<uint8_t, 4> NewMaskingKey() { return RandomBytes<4>(); }
+std::array<uint8_t, 4> NewMaskingKey() {
+  return RandomBytes<4>();
+}
 
 std::string CalculateBase64Key(std::string_view key) {
   std::string text(key);
@@ -74,7 +78,9 @@ std::string CalculateBase64Key(std::string_view key) {
   return ToBase64(digest);
 }
 
-std::string CreateBase64Key() { return ToBase64(RandomBytes<kKeyByteCount>()); }
+std::string CreateBase64Key() {
+  return ToBase64(RandomBytes<kKeyByteCount>());
+}
 
 std::shared_ptr<HttpRequest> GetWSRequest(const std::string& host, const std::string& url,
                                           const std::optional<std::string>& version, std::string& base64Key) {
@@ -98,7 +104,8 @@ std::shared_ptr<HttpRequest> GetWSRequest(const std::string& host, const std::st
 }
 
 bool TryGetResponse(const HttpRequest& request, HttpResponse& response) {
-  if (!HasValue(request, "upgrade") || !HasValue(request, "connection") || !HasValue(request, "sec-websocket-key"))
+  if (!HasValue(request, "upgrade") || !HasValue(request, "connection") ||
+      !HasValue(request, "sec-websocket-key"))
     return false;
   response.SetStatusCode("101");
   response.SetStatusMessage("switching protocols");

@@ -126,7 +126,8 @@ void WebSocketDataHandlingAdapter::Deliver() {
   m_pending.reset();
   m_missing = 0;
   if (frame->Mask && frame->PayloadData) {
-    auto payload = std::span<uint8_t>(frame->PayloadData->Buffer(), static_cast<size_t>(frame->PayloadData->Len()));
+    auto payload =
+        std::span<uint8_t>(frame->PayloadData->Buffer(), static_cast<size_t>(frame->PayloadData->Len()));
     WSTools::DoMask(payload, payload, *frame->MaskingKey);
   }
   DeliverPacket(nullptr, frame.get());

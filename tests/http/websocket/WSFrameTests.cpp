@@ -13,7 +13,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Repeat(size_t count, uint8_t value = 'x') { return Bytes(count, value); }
+Bytes Repeat(size_t count, uint8_t value = 'x') {
+  return Bytes(count, value);
+}
 
 Bytes ServerFrame(WSDataType opcode, const Bytes& payload, bool fin = true) {
   WSDataFrame frame;
@@ -162,9 +164,10 @@ Bytes Join(const std::vector<Bytes>& parts) {
 TEST(WSFrameReaderTests, DeliversEachFrameOnceWhateverTheCuts) {
   const Bytes big = Repeat(70000, 'b');
   const Bytes medium = Repeat(300, 'm');
-  const auto stream = Join({ClientFrame(WSDataType::Text, {'h', 'i'}), ServerFrame(WSDataType::Binary, medium, false),
-                            ClientFrame(WSDataType::Cont, big), ServerFrame(WSDataType::Ping, {}),
-                            ClientFrame(WSDataType::Close, {0x03, 0xE8})});
+  const auto stream =
+      Join({ClientFrame(WSDataType::Text, {'h', 'i'}), ServerFrame(WSDataType::Binary, medium, false),
+            ClientFrame(WSDataType::Cont, big), ServerFrame(WSDataType::Ping, {}),
+            ClientFrame(WSDataType::Close, {0x03, 0xE8})});
   const std::vector<Received> expected = {{WSDataType::Text, true, {'h', 'i'}},
                                           {WSDataType::Binary, false, medium},
                                           {WSDataType::Cont, true, big},
@@ -187,10 +190,10 @@ TEST(WSFrameReaderTests, KeepsReadingAfterAHandlerFails) {
 
 TEST(WSFrameReaderTests, RefusesLengthsAboveTheLimitBeforeAllocating) {
   const std::vector<Bytes> headers = {
-      {0x82, 0x7F, 0x80, 0, 0, 0, 0, 0, 0, 0},        // 2^63
-      {0x82, 0x7F, 0, 0, 0, 1, 0, 0, 0, 0},           // 4 GiB: its low 32 bits are 0
+      {0x82, 0x7F, 0x80, 0, 0, 0, 0, 0, 0, 0},           // 2^63
+      {0x82, 0x7F, 0, 0, 0, 1, 0, 0, 0, 0},              // 4 GiB: its low 32 bits are 0
       {0x82, 0x7F, 0, 0, 0, 0, 0x7F, 0xFF, 0xFF, 0xFF},  // just under 2 GiB
-      {0x82, 0x7E, 0x04, 0x01},                       // 1025 against a limit of 1024
+      {0x82, 0x7E, 0x04, 0x01},                          // 1025 against a limit of 1024
   };
   for (const auto& header : headers) {
     FrameReader reader(1024);
