@@ -37,7 +37,8 @@ std::vector<uint8_t> FrameBytes(const ITcpClientBase& client, WSDataFrame& frame
   return block.ToArray();
 }
 
-std::vector<uint8_t> FrameBytes(const ITcpClientBase& client, WSDataType opcode, std::span<const uint8_t> payload) {
+std::vector<uint8_t> FrameBytes(const ITcpClientBase& client, WSDataType opcode,
+                                std::span<const uint8_t> payload) {
   WSDataFrame frame;
   if (!payload.empty()) AppendBinary(frame, payload);
   frame.Opcode = opcode;
@@ -111,24 +112,31 @@ bool PongWS(ITcpClientBase& client, std::span<const uint8_t> payload) {
   return Quietly([&] { client.DefaultSend(FrameBytes(client, WSDataType::Pong, payload)); });
 }
 
-bool CloseWithWS(ITcpClientBase& client, std::string_view msg) { return CloseWithWS(client, kNormalClosure, msg); }
+bool CloseWithWS(ITcpClientBase& client, std::string_view msg) {
+  return CloseWithWS(client, kNormalClosure, msg);
+}
 
 bool CloseWithWS(ITcpClientBase& client, uint16_t statusCode, std::string_view msg) {
   return Quietly([&] {
-    std::vector<uint8_t> payload{static_cast<uint8_t>(statusCode >> 8), static_cast<uint8_t>(statusCode & 0xFF)};
+    std::vector<uint8_t> payload{static_cast<uint8_t>(statusCode >> 8),
+                                 static_cast<uint8_t>(statusCode & 0xFF)};
     const auto text = Bytes(CutAtCharacter(msg, kMaxCloseText));
     payload.insert(payload.end(), text.begin(), text.end());
     client.DefaultSend(FrameBytes(client, WSDataType::Close, payload));
   });
 }
 
-void SendWithWS(ITcpClientBase& client, WSDataFrame& frame) { client.DefaultSend(FrameBytes(client, frame)); }
+void SendWithWS(ITcpClientBase& client, WSDataFrame& frame) {
+  client.DefaultSend(FrameBytes(client, frame));
+}
 
 void SendWithWS(ITcpClientBase& client, std::span<const uint8_t> buffer) {
   client.DefaultSend(FrameBytes(client, WSDataType::Binary, buffer));
 }
 
-void SendWithWS(ITcpClientBase& client, const ByteBlock& byteBlock) { SendWithWS(client, byteBlock.Span()); }
+void SendWithWS(ITcpClientBase& client, const ByteBlock& byteBlock) {
+  SendWithWS(client, byteBlock.Span());
+}
 
 void SendWithWS(ITcpClientBase& client, std::string_view text) {
   client.DefaultSend(FrameBytes(client, WSDataType::Text, Bytes(text)));

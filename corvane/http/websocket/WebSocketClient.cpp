@@ -9,7 +9,8 @@
 namespace Corvane {
 namespace {
 
-constexpr std::string_view kMoreInformation = "，更多信息请捕获WebSocketConnectException异常，获得HttpContext得知。";
+constexpr std::string_view kMoreInformation =
+    "，更多信息请捕获WebSocketConnectException异常，获得HttpContext得知。";
 
 std::string Trimmed(const std::optional<std::string>& text) {
   return text ? std::string(HttpText::Trim(*text)) : std::string();
@@ -17,7 +18,9 @@ std::string Trimmed(const std::optional<std::string>& text) {
 
 }  // namespace
 
-ITcpClient& WebSocketClientBase::Connect(std::chrono::milliseconds timeout) { return Connect(std::stop_token{}, timeout); }
+ITcpClient& WebSocketClientBase::Connect(std::chrono::milliseconds timeout) {
+  return Connect(std::stop_token{}, timeout);
+}
 
 ITcpClient& WebSocketClientBase::Connect(std::stop_token token, std::chrono::milliseconds timeout) {
   std::lock_guard lock(m_connectMutex);
@@ -48,8 +51,8 @@ ITcpClient& WebSocketClientBase::Connect(std::stop_token token, std::chrono::mil
   if (!response) throw OperationCanceledException("WebSocket握手已取消。");
   auto context = std::make_shared<HttpContext>(request, response);
   if (HttpText::Trim(response->StatusCode()) != "101") {
-    throw WebSocketConnectException("协议升级失败，信息：" + response->StatusMessage() + std::string(kMoreInformation),
-                                    context);
+    throw WebSocketConnectException(
+        "协议升级失败，信息：" + response->StatusMessage() + std::string(kMoreInformation), context);
   }
   if (!GetHandshaked(*this)) {
     // Closed through the normal break-out, so Online is false when the exception arrives.
@@ -75,7 +78,8 @@ void WebSocketClientBase::TakeUpgrade(HttpResponse& response) {
   const auto accept = Trimmed(response.GetHeader("sec-websocket-accept"));
   {
     std::lock_guard keyLock(m_keyMutex);
-    if (m_expectedAccept.empty() || accept.empty() || !HttpText::EqualsIgnoreCase(accept, m_expectedAccept)) return;
+    if (m_expectedAccept.empty() || accept.empty() || !HttpText::EqualsIgnoreCase(accept, m_expectedAccept))
+      return;
   }
   // Here on the receive path, the HTTP parser stops at once and hands what follows to the reader.
   SetAdapter(std::make_shared<WebSocketDataHandlingAdapter>());

@@ -11,6 +11,7 @@
 #include <corvane/http/helpers/HttpContext.h>
 #include <corvane/http/websocket/IWebSocketPlugin.h>
 #include <corvane/sockets/Event.h>
+#include <corvane/sockets/config/CorvaneConfigExtension.h>
 
 namespace Corvane {
 
@@ -49,8 +50,10 @@ class WebSocketClientBase : public HttpClientBase {
   /// answer comes within `timeout`; OperationCanceledException when `token` stops the wait;
   /// WebSocketConnectException for a refused upgrade (the TCP connection stays) or a wrong accept
   /// value (the connection is closed first).
-  virtual ITcpClient& Connect(std::stop_token token, std::chrono::milliseconds timeout = kDefaultHandshakeTimeout);
-  Task<void> ConnectAsync(std::stop_token token, std::chrono::milliseconds timeout = kDefaultHandshakeTimeout);
+  virtual ITcpClient& Connect(std::stop_token token,
+                              std::chrono::milliseconds timeout = kDefaultHandshakeTimeout);
+  Task<void> ConnectAsync(std::stop_token token,
+                          std::chrono::milliseconds timeout = kDefaultHandshakeTimeout);
 
  protected:
   virtual void OnHandshaking(HttpContextEventArgs& e);
@@ -84,14 +87,11 @@ class WebSocketClient : public WebSocketClientBase {
   ReceivedEvent m_received;
 };
 
-/// Makes a TClient from the configuration's container, sets it up with `config` and connects it
-/// (5 s). Failures of the connect reach the caller.
+/// Resolves a TClient from the configuration's container, sets it up with `config`, connects and
+/// handshakes (5 s). Failures of the connect reach the caller.
 template <class TClient = WebSocketClient>
-std::shared_ptr<TClient> BuildWithWebSocketClient(const std::shared_ptr<CorvaneConfig>& config) {
-  auto client = std::make_shared<TClient>();
-  client->Setup(config);
-  client->Connect(WebSocketClientBase::kDefaultHandshakeTimeout);
-  return client;
+std::shared_ptr<TClient> BuildWithWebSocketClient(std::shared_ptr<CorvaneConfig> config) {
+  return BuildWithTcpClient<TClient>(std::move(config));
 }
 
 }  // namespace Corvane

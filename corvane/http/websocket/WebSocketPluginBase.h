@@ -15,13 +15,17 @@ template <class TClient>
 class WebSocketPluginHandlers : public virtual IWebSocketPlugin {
  public:
   void OnClosing(ITcpClientBase& /*client*/, MsgEventArgs& /*e*/) override {}
-  Task<void> OnClosingAsync(ITcpClientBase& /*client*/, MsgEventArgs& /*e*/) override { return CompletedTask(); }
+  Task<void> OnClosingAsync(ITcpClientBase& /*client*/, MsgEventArgs& /*e*/) override {
+    return CompletedTask();
+  }
   virtual void OnHandleWSDataFrame(TClient& /*client*/, WSDataFrameEventArgs& /*e*/) {}
   virtual Task<void> OnHandleWSDataFrameAsync(TClient& /*client*/, WSDataFrameEventArgs& /*e*/) {
     return CompletedTask();
   }
   virtual void OnHandshaked(TClient& /*client*/, HttpContextEventArgs& /*e*/) {}
-  virtual Task<void> OnHandshakedAsync(TClient& /*client*/, HttpContextEventArgs& /*e*/) { return CompletedTask(); }
+  virtual Task<void> OnHandshakedAsync(TClient& /*client*/, HttpContextEventArgs& /*e*/) {
+    return CompletedTask();
+  }
   virtual void OnHandshaking(TClient& /*client*/, HttpContextEventArgs& /*e*/) {}
   virtual Task<void> OnHandshakingAsync(TClient& /*client*/, HttpContextEventArgs& /*e*/) {
     return CompletedTask();
@@ -68,9 +72,9 @@ class WebSocketPluginForwarders : public WebSocketPluginHandlers<TClient> {
 /// A service raises frames only when its configuration enables plugins: WebSocket services must
 /// turn them on.
 template <class TClient = ITcpClientBase>
-class WebSocketPluginBase
-    : public HttpPluginBase<TClient>,
-      public std::conditional_t<std::is_same_v<TClient, ITcpClientBase>, detail::WebSocketPluginHandlers<TClient>,
-                                detail::WebSocketPluginForwarders<TClient>> {};
+class WebSocketPluginBase : public HttpPluginBase<TClient>,
+                            public std::conditional_t<std::is_same_v<TClient, ITcpClientBase>,
+                                                      detail::WebSocketPluginHandlers<TClient>,
+                                                      detail::WebSocketPluginForwarders<TClient>> {};
 
 }  // namespace Corvane

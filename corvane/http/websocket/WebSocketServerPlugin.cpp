@@ -47,7 +47,8 @@ bool RaiseOn(ITcpClientBase& client, Handler handler, Twin twin, Args& e) {
 }  // namespace
 
 const DependencyProperty<bool>& WebSocketServerPlugin::HandshakedProperty() {
-  static const auto& property = DependencyProperty<bool>::Register<WebSocketServerPlugin>("Handshaked", false);
+  static const auto& property =
+      DependencyProperty<bool>::Register<WebSocketServerPlugin>("Handshaked", false);
   return property;
 }
 
@@ -81,7 +82,8 @@ void WebSocketServerPlugin::OnGet(ITcpClientBase& client, HttpContextEventArgs& 
   const auto& request = *e.Context->Request();
   if ((m_wsUrl == "/" || UrlEquals(request, m_wsUrl)) && client.Protocol() == Protocol::Http()) {
     e.Handled = true;
-    if (auto* httpClient = dynamic_cast<HttpSocketClient*>(&client)) SwitchProtocolToWebSocket(*httpClient, e.Context);
+    if (auto* httpClient = dynamic_cast<HttpSocketClient*>(&client))
+      SwitchProtocolToWebSocket(*httpClient, e.Context);
   }
   HttpPluginBase<ITcpClientBase>::OnGet(client, e);
 }
@@ -109,7 +111,8 @@ void WebSocketServerPlugin::OnHandleWSDataFrame(ITcpClientBase& client, WSDataFr
     PongWS(client, frame.Payload());
     return;
   }
-  if (RaiseOn(client, &IWebSocketPlugin::OnHandleWSDataFrame, &IWebSocketPlugin::OnHandleWSDataFrameAsync, e)) return;
+  if (RaiseOn(client, &IWebSocketPlugin::OnHandleWSDataFrame, &IWebSocketPlugin::OnHandleWSDataFrameAsync, e))
+    return;
   if (m_callback) m_callback(client, e);
 }
 

@@ -32,7 +32,8 @@ namespace {
 constexpr const char* kPython = "/usr/bin/python3";
 
 std::string PeerScript() {
-  return (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "support" / "ws_peer.py")
+  return (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "support" /
+          "ws_peer.py")
       .string();
 }
 
@@ -47,13 +48,16 @@ std::string RunCommand(const std::string& command) {
   return output;
 }
 
-bool PeerAvailable() { return RunCommand(std::string(kPython) + " -c 'import websockets; print(1)'") == "1\n"; }
+bool PeerAvailable() {
+  return RunCommand(std::string(kPython) + " -c 'import websockets; print(1)'") == "1\n";
+}
 
 /// Collects the fragments of each connection's messages, as a WebSocket endpoint must.
 class MessageJoiner {
  public:
   /// The whole message once `frame` ends one.
-  std::optional<std::pair<WSDataType, std::vector<uint8_t>>> Take(const void* connection, const WSDataFrame& frame) {
+  std::optional<std::pair<WSDataType, std::vector<uint8_t>>> Take(const void* connection,
+                                                                  const WSDataFrame& frame) {
     std::lock_guard lock(m_mutex);
     auto& pending = m_pending[connection];
     if (frame.Opcode != WSDataType::Cont) pending.first = frame.Opcode;
@@ -76,7 +80,8 @@ class EchoPlugin : public WebSocketPluginBase<HttpSocketClient> {
   using WebSocketPluginBase<HttpSocketClient>::OnHandleWSDataFrame;
   void OnHandleWSDataFrame(HttpSocketClient& client, WSDataFrameEventArgs& e) override {
     const auto& frame = *e.DataFrame;
-    if (frame.Opcode != WSDataType::Text && frame.Opcode != WSDataType::Binary && frame.Opcode != WSDataType::Cont)
+    if (frame.Opcode != WSDataType::Text && frame.Opcode != WSDataType::Binary &&
+        frame.Opcode != WSDataType::Cont)
       return;
     e.Handled = true;
     auto message = m_joiner.Take(&client, frame);
@@ -102,8 +107,8 @@ TEST(WebSocketPeerTests, ServesAPeerThatFragmentsPingsAndClosesInOrder) {
   auto service = BuildWithHttpService(config);
   const int port = service->Monitors().front().EndPoint().Port;
 
-  const auto output = RunCommand(std::string(kPython) + " " + PeerScript() + " client ws://127.0.0.1:" +
-                                 std::to_string(port) + "/ws 2>&1");
+  const auto output = RunCommand(std::string(kPython) + " " + PeerScript() +
+                                 " client ws://127.0.0.1:" + std::to_string(port) + "/ws 2>&1");
   EXPECT_EQ(output, "text True\nfragments True\nbinary True\nping True\nclose 1000\n");
   service->Dispose();
 }
@@ -191,7 +196,8 @@ TEST(WebSocketPeerTests, TalksToAServerThatFragmentsPingsAndClosesInOrder) {
     std::lock_guard lock(mutex);
     EXPECT_EQ(closeText, "bye");
   }
-  EXPECT_TRUE(Testing::WaitUntil([&] { return Testing::ReadText(results).find("closed") != std::string::npos; }));
+  EXPECT_TRUE(
+      Testing::WaitUntil([&] { return Testing::ReadText(results).find("closed") != std::string::npos; }));
   EXPECT_EQ(Testing::ReadText(results), "pong True\nmessage True\nclosed 1000\n");
 }
 
