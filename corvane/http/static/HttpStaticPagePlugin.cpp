@@ -6,7 +6,8 @@
 
 namespace Corvane {
 
-bool HttpStaticPagePlugin::AddFolder(const std::string& path, const std::string& prefix, const std::string& filter,
+bool HttpStaticPagePlugin::AddFolder(const std::string& path, const std::string& prefix,
+                                     const std::string& filter,
                                      std::optional<std::chrono::milliseconds> timeout) {
   return m_fileCache->InsertPath(path, prefix, filter, timeout.value_or(kDefaultTimeout));
 }
