@@ -42,6 +42,7 @@ class WebSocketClientBase : public HttpClientBase {
   using HandshakeEvent = Event<void(WebSocketClientBase& client, HttpContextEventArgs& e)>;
   static constexpr std::chrono::milliseconds kDefaultHandshakeTimeout{5000};
 
+  void Dispose() override { TcpConnectionBase::Dispose(); }
   HandshakeEvent& Handshaking() { return m_handshaking; }
   HandshakeEvent& Handshaked() { return m_handshaked; }
 

@@ -56,7 +56,9 @@ class PingTimer : public WebSocketHeartbeatTimer, public std::enable_shared_from
   bool m_stopped = false;
 };
 
-IDependencyObject* PropertiesOf(ITcpClientBase& client) { return dynamic_cast<IDependencyObject*>(&client); }
+IDependencyObject* PropertiesOf(ITcpClientBase& client) {
+  return dynamic_cast<IDependencyObject*>(&client);
+}
 
 void StopTimer(IDependencyObject& properties) {
   auto timer = properties.GetValue(WebSocketHeartbeatPlugin::HeartbeatTimerProperty());
@@ -67,7 +69,8 @@ void StopTimer(IDependencyObject& properties) {
 
 }  // namespace
 
-const DependencyProperty<std::shared_ptr<WebSocketHeartbeatTimer>>& WebSocketHeartbeatPlugin::HeartbeatTimerProperty() {
+const DependencyProperty<std::shared_ptr<WebSocketHeartbeatTimer>>&
+WebSocketHeartbeatPlugin::HeartbeatTimerProperty() {
   static const auto& property =
       DependencyProperty<std::shared_ptr<WebSocketHeartbeatTimer>>::Register<WebSocketHeartbeatPlugin>(
           "HeartbeatTimer", nullptr);

@@ -76,8 +76,8 @@ struct WebSocketHost {
   std::string Url(const std::string& path) const {
     return "ws://127.0.0.1:" + std::to_string(Service->Monitors().front().EndPoint().Port) + path;
   }
-  std::shared_ptr<WebSocketClient> NewClient(const std::string& path = "/ws",
-                                             const std::function<void(CorvaneConfig&)>& configure = {}) const {
+  std::shared_ptr<WebSocketClient> NewClient(
+      const std::string& path = "/ws", const std::function<void(CorvaneConfig&)>& configure = {}) const {
     auto config = std::make_shared<CorvaneConfig>();
     SetRemoteIPHost(*config, Url(path));
     if (configure) configure(*config);
