@@ -13,7 +13,9 @@
 namespace Corvane {
 namespace {
 
-bool IsUpgraded(const ITcpClientBase& client) { return client.Protocol() == CorvaneRpcUtility::CorvaneRpcProtocol(); }
+bool IsUpgraded(const ITcpClientBase& client) {
+  return client.Protocol() == CorvaneRpcUtility::CorvaneRpcProtocol();
+}
 
 }  // namespace
 

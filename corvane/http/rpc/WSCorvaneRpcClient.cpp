@@ -1,13 +1,13 @@
 #include <corvane/http/rpc/WSCorvaneRpcClient.h>
 
 #include <corvane/core/config/CorvaneConfig.h>
-#include <corvane/rpc/actor/RpcActor.h>
 #include <corvane/core/container/ContainerExtension.h>
 #include <corvane/core/logging/ILog.h>
 #include <corvane/core/tasks/EasyTask.h>
 #include <corvane/http/websocket/WSClientExtensions.h>
 #include <corvane/http/websocket/WSTools.h>
 #include <corvane/http/websocket/WebSocketClient.h>
+#include <corvane/rpc/actor/RpcActor.h>
 #include <corvane/rpc/config/CorvaneRpcConfigExtensions.h>
 #include <corvane/rpc/config/CorvaneRpcContainerExtension.h>
 #include <corvane/rpc/events/VerifyOptionEventArgs.h>
@@ -63,7 +63,8 @@ class RpcWebSocket : public WebSocketClientBase {
   void Collect(const WSDataFrame& frame) {
     if (frame.Opcode != WSDataType::Cont) m_message.clear();
     const auto payload = frame.Payload();
-    if (m_message.size() + payload.size() > static_cast<size_t>(DataHandlingAdapter::kDefaultMaxPackageSize)) {
+    if (m_message.size() + payload.size() >
+        static_cast<size_t>(DataHandlingAdapter::kDefaultMaxPackageSize)) {
       Close("WebSocket消息长度超出限制。");
       return;
     }
@@ -86,13 +87,17 @@ namespace {
 
 using Keys = CorvaneRpcConfigExtensions;
 
-int64_t Now() { return std::chrono::steady_clock::now().time_since_epoch().count(); }
+int64_t Now() {
+  return std::chrono::steady_clock::now().time_since_epoch().count();
+}
 
 }  // namespace
 
 WSCorvaneRpcClient::WSCorvaneRpcClient() : m_rpcActor(Corvane::RpcActor::Create(false)) {}
 
-WSCorvaneRpcClient::~WSCorvaneRpcClient() { ReleaseAll(); }
+WSCorvaneRpcClient::~WSCorvaneRpcClient() {
+  ReleaseAll();
+}
 
 WSCorvaneRpcClient& WSCorvaneRpcClient::Setup(std::string_view ipHost) {
   auto config = std::make_shared<CorvaneConfig>();
@@ -153,12 +158,14 @@ void WSCorvaneRpcClient::WireActor() {
         self->OnReceived(message.Protocol(), block);
     });
   };
-  callbacks.OnRouting =
-      funnel(&ICorvaneRpcPlugin::OnRouting, &ICorvaneRpcPlugin::OnRoutingAsync, &WSCorvaneRpcClient::OnRouting);
-  callbacks.OnFileTransfering = funnel(&ICorvaneRpcPlugin::OnFileTransfering,
-                                       &ICorvaneRpcPlugin::OnFileTransferingAsync, &WSCorvaneRpcClient::OnFileTransfering);
-  callbacks.OnFileTransfered = funnel(&ICorvaneRpcPlugin::OnFileTransfered, &ICorvaneRpcPlugin::OnFileTransferedAsync,
-                                      &WSCorvaneRpcClient::OnFileTransfered);
+  callbacks.OnRouting = funnel(&ICorvaneRpcPlugin::OnRouting, &ICorvaneRpcPlugin::OnRoutingAsync,
+                               &WSCorvaneRpcClient::OnRouting);
+  callbacks.OnFileTransfering =
+      funnel(&ICorvaneRpcPlugin::OnFileTransfering, &ICorvaneRpcPlugin::OnFileTransferingAsync,
+             &WSCorvaneRpcClient::OnFileTransfering);
+  callbacks.OnFileTransfered =
+      funnel(&ICorvaneRpcPlugin::OnFileTransfered, &ICorvaneRpcPlugin::OnFileTransferedAsync,
+             &WSCorvaneRpcClient::OnFileTransfered);
   callbacks.GetInvokeMethod = [weak](const std::string& invokeKey) -> std::shared_ptr<MethodInstance> {
     auto self = weak.lock();
     return self ? self->GetInvokeMethod(invokeKey) : nullptr;
@@ -174,7 +181,11 @@ void WSCorvaneRpcClient::Connect(std::chrono::milliseconds timeout) {
   if (!CanSend()) {
     auto socket = std::make_shared<detail::RpcWebSocket>(weak_from_this());
     auto socketConfig = std::make_shared<CorvaneConfig>();
-    SetRemoteIPHost(*socketConfig, *remote->ToString());
+    SetRemoteIPHost(*socketConfig, *remote);
+    // A TLS option of the user's own (a private trust store) wins over the default one.
+    if (config->HasValue(CorvaneConfigExtension::SslOptionProperty()))
+      socketConfig->SetValue(CorvaneConfigExtension::SslOptionProperty(),
+                             config->GetValue(CorvaneConfigExtension::SslOptionProperty()));
     socket->Setup(socketConfig);
     std::shared_ptr<detail::RpcWebSocket> previous;
     {
@@ -186,8 +197,9 @@ void WSCorvaneRpcClient::Connect(std::chrono::milliseconds timeout) {
   }
   auto actor = RpcActor();
   if (!actor->IsHandshaked()) {
-    actor->Handshake(config->GetValue(Keys::VerifyTokenProperty()), config->GetValue(Keys::DefaultIdProperty()), {},
-                     timeout, config->GetValue(Keys::MetadataProperty()));
+    actor->Handshake(config->GetValue(Keys::VerifyTokenProperty()),
+                     config->GetValue(Keys::DefaultIdProperty()), {}, timeout,
+                     config->GetValue(Keys::MetadataProperty()));
   }
   if (!actor->IsHandshaked()) throw NotConnectedException();
 }
@@ -206,7 +218,9 @@ bool WSCorvaneRpcClient::CanSend() const {
   return socket && socket->Online() && GetHandshaked(*socket);
 }
 
-std::optional<std::string> WSCorvaneRpcClient::ID() const { return RpcActor()->ID(); }
+std::optional<std::string> WSCorvaneRpcClient::ID() const {
+  return RpcActor()->ID();
+}
 
 std::shared_ptr<CorvaneConfig> WSCorvaneRpcClient::Config() const {
   std::lock_guard lock(m_mutex);
@@ -223,7 +237,9 @@ std::chrono::steady_clock::time_point WSCorvaneRpcClient::LastActiveTime() const
   return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(m_lastActive.load()));
 }
 
-std::shared_ptr<ILog> WSCorvaneRpcClient::Logger() const { return RpcActor()->Logger(); }
+std::shared_ptr<ILog> WSCorvaneRpcClient::Logger() const {
+  return RpcActor()->Logger();
+}
 
 std::shared_ptr<IContainer> WSCorvaneRpcClient::Container() const {
   auto config = Config();
@@ -240,7 +256,9 @@ bool WSCorvaneRpcClient::UsePlugin() const {
   return config && config->IsUsePlugin();
 }
 
-void WSCorvaneRpcClient::Touch() { m_lastActive.store(Now()); }
+void WSCorvaneRpcClient::Touch() {
+  m_lastActive.store(Now());
+}
 
 std::shared_ptr<detail::RpcWebSocket> WSCorvaneRpcClient::CurrentSocket() const {
   std::lock_guard lock(m_mutex);
@@ -253,7 +271,8 @@ void WSCorvaneRpcClient::SendFrame(const std::array<std::span<const uint8_t>, 2>
   if (!socket || !socket->Online()) return;
   // Both fragments in one write: no frame of another thread can come between them, and the
   // segments, which the actor reuses, are copied before this returns.
-  ByteBlock block(static_cast<int32_t>(segments[0].size() + segments[1].size() + 2 * WSTools::kMaxHeaderLength));
+  ByteBlock block(
+      static_cast<int32_t>(segments[0].size() + segments[1].size() + 2 * WSTools::kMaxHeaderLength));
   for (size_t i = 0; i < segments.size(); ++i) {
     WSDataFrame fragment;
     fragment.Opcode = i == 0 ? WSDataType::Binary : WSDataType::Cont;
@@ -282,7 +301,8 @@ void WSCorvaneRpcClient::HandleMessage(const detail::RpcWebSocket& socket, std::
   }
 }
 
-void WSCorvaneRpcClient::BreakOut(const detail::RpcWebSocket& socket, const std::string& message, bool manual) {
+void WSCorvaneRpcClient::BreakOut(const detail::RpcWebSocket& socket, const std::string& message,
+                                  bool manual) {
   {
     std::lock_guard lock(m_mutex);
     if (m_socket.get() != &socket) return;
@@ -292,7 +312,9 @@ void WSCorvaneRpcClient::BreakOut(const detail::RpcWebSocket& socket, const std:
   OnDisconnected(e);
 }
 
-void WSCorvaneRpcClient::OnDisconnected(DisconnectEventArgs& e) { m_disconnected.Invoke(*this, e); }
+void WSCorvaneRpcClient::OnDisconnected(DisconnectEventArgs& e) {
+  m_disconnected.Invoke(*this, e);
+}
 
 void WSCorvaneRpcClient::Dispose(bool disposing) {
   if (DisposedValue()) return;

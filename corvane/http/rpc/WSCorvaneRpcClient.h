@@ -3,11 +3,11 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <span>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -113,8 +113,8 @@ class WSCorvaneRpcClient : public DisposableObject,
 
   const std::shared_ptr<Corvane::RpcActor> m_rpcActor;
   mutable std::mutex m_mutex;
-  std::shared_ptr<CorvaneConfig> m_config;           // under m_mutex
-  std::shared_ptr<detail::RpcWebSocket> m_socket;    // under m_mutex
+  std::shared_ptr<CorvaneConfig> m_config;         // under m_mutex
+  std::shared_ptr<detail::RpcWebSocket> m_socket;  // under m_mutex
   std::atomic<int64_t> m_lastActive{0};
   DisconnectedEvent m_disconnected;
 };

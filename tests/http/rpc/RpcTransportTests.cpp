@@ -19,6 +19,7 @@
 #include <corvane/sockets/NotConnectedException.h>
 
 #include "RpcTransports.h"
+#include "core/FileTestSupport.h"
 #include "rpc/ChannelCarrying.h"
 
 namespace Corvane::Testing {
@@ -129,12 +130,59 @@ TEST(HttpCorvaneRpc, ARefusedUpgradeLeavesTheConnectionInHttpAndIsAskedAgain) {
 
 TEST(HttpCorvaneRpc, ARefusedHandshakeIsRepeatedAloneOnTheUpgradedConnection) {
   RpcServiceHost<HttpCorvaneRpcService> host;
-  auto client = host.NewClient<HttpCorvaneRpcClient>([](CorvaneConfig& config) { SetVerifyToken(config, "wrong"); });
+  auto client =
+      host.NewClient<HttpCorvaneRpcClient>([](CorvaneConfig& config) { SetVerifyToken(config, "wrong"); });
   for (int attempt = 0; attempt < 2; ++attempt) {
     EXPECT_THROW(client->Connect(kConnectTimeout), TokenVerifyException);
     EXPECT_TRUE(client->Online());
   }
   EXPECT_EQ(host.Service->Count(), 1u);
+}
+
+TEST(WSCorvaneRpc, NeedsAUrl) {
+  auto client = std::make_shared<WSCorvaneRpcClient>();
+  client->Setup("127.0.0.1:7789");
+  try {
+    client->Connect(1s);
+    ADD_FAILURE() << "connected without a URL";
+  } catch (const CorvaneException& e) {
+    EXPECT_EQ(std::string(e.what()), "RemoteIPHost必须为Uri格式。");
+  }
+  EXPECT_FALSE(client->CanSend());
+}
+
+TEST(WSCorvaneRpc, EachEndOfTheWebSocketIsReportedOnceWithItsCause) {
+  WebSocketTransport transport;
+  auto client = std::dynamic_pointer_cast<WSCorvaneRpcClient>(transport.Connect());
+  std::mutex mutex;
+  std::vector<std::pair<bool, std::string>> ends;
+  client->Disconnected().Add([&](WSCorvaneRpcClient&, DisconnectEventArgs& e) {
+    std::lock_guard lock(mutex);
+    ends.emplace_back(e.Manual, e.Message);
+  });
+  ASSERT_TRUE(client->CanSend());
+  client->Close("anything");
+  ASSERT_TRUE(WaitUntil([&] {
+    std::lock_guard lock(mutex);
+    return !ends.empty();
+  }));
+  EXPECT_FALSE(client->CanSend());
+  EXPECT_FALSE(client->IsHandshaked());
+  client->Close("again");  // no WebSocket is open: nothing happens
+
+  client->Connect(kConnectTimeout);
+  ASSERT_TRUE(client->IsHandshaked());
+  transport.CloseServiceEnd(transport.IdOf(*client));
+  ASSERT_TRUE(WaitUntil([&] {
+    std::lock_guard lock(mutex);
+    return ends.size() == 2;
+  }));
+  std::this_thread::sleep_for(100ms);
+  std::lock_guard lock(mutex);
+  ASSERT_EQ(ends.size(), 2u);
+  EXPECT_EQ(ends[0], std::make_pair(true, std::string("调用Close")));
+  EXPECT_FALSE(ends[1].first);
+  EXPECT_EQ(ends[1].second, "远程终端主动关闭");
 }
 
 }  // namespace

@@ -71,7 +71,8 @@ class WebSocketTransport : public TransportUnderTest {
 
   std::shared_ptr<RpcActorForwarder> Connect() override {
     auto config = std::make_shared<CorvaneConfig>();
-    SetRemoteIPHost(*config, "ws://127.0.0.1:" + std::to_string(m_service->Monitors().front().EndPoint().Port) + "/rpc");
+    SetRemoteIPHost(
+        *config, "ws://127.0.0.1:" + std::to_string(m_service->Monitors().front().EndPoint().Port) + "/rpc");
     SetVerifyToken(*config, kToken);
     ConfigureRpcStore(*config, [](RpcStore& store) { RegisterServer<Peer>(store); });
     auto client = std::make_shared<WSCorvaneRpcClient>();
