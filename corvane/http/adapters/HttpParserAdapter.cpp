@@ -77,10 +77,14 @@ size_t HttpParserAdapter::ParseHeader(std::span<uint8_t> data) {
   switch (framing) {
     case HttpFraming::Skip:
       return headerEnd;
-    case HttpFraming::Empty:
+    case HttpFraming::Empty: {
+      // A HEAD answer or a 304 keeps the length it declares for the resource.
+      const int64_t declared = message->ContentLength();
       message->SetContent({});
+      message->SetContentLength(declared);
       Deliver(message);
       return headerEnd;
+    }
     case HttpFraming::Length: {
       const int64_t length = message->ContentLength();
       if (static_cast<uint64_t>(length) <= available) {

@@ -16,19 +16,6 @@ constexpr std::string_view kBadRequest =
 
 }  // namespace
 
-namespace detail {
-
-std::optional<std::string> LastTransferCoding(const std::string& value) {
-  std::optional<std::string> last;
-  for (const auto piece : HttpText::Split(value, ',')) {
-    const auto coding = HttpText::Trim(piece);
-    if (!coding.empty()) last = HttpText::ToLower(coding);
-  }
-  return last;
-}
-
-}  // namespace detail
-
 std::shared_ptr<HttpBase> HttpServerDataHandlingAdapter::NewMessage() {
   auto request = std::make_shared<HttpRequest>(Client(), true);
   request->SetExchange(std::make_shared<detail::HttpExchange>());

@@ -1,5 +1,7 @@
 #include <corvane/http/client/HttpClientBase.h>
 
+#include <atomic>
+
 #include <corvane/core/BlockingScope.h>
 #include <corvane/core/Exceptions.h>
 #include <corvane/core/results/CorvaneStatus.h>
@@ -138,25 +140,23 @@ std::shared_ptr<HttpResponse> HttpClientBase::Exchange(HttpRequest& request, boo
   }
   if (onlyRequest) return nullptr;
 
-  std::unique_lock lock(m_slotMutex);
-  bool stopped = false;
+  // The callback may run inline (a token stopped already), so it is registered outside the lock.
+  std::atomic<bool> stopped{false};
   std::stop_callback onStop(token, [&] {
     std::lock_guard stopLock(m_slotMutex);
-    stopped = true;
+    stopped.store(true);
     m_slotChanged.notify_all();
   });
-  bool answered = false;
+  std::unique_lock lock(m_slotMutex);
   {
     BlockingScope blocking;
-    answered =
-        m_slotChanged.wait_for(lock, timeout, [&] { return slot->Response || slot->Ended || stopped; });
+    m_slotChanged.wait_for(lock, timeout, [&] { return slot->Response || slot->Ended || stopped.load(); });
   }
   if (m_slot == slot) m_slot.reset();
   if (slot->Response) return slot->Response;
   if (slot->Ended) throw CorvaneException(StatusText(CorvaneStatus::UnknownError));
   ++m_owed;
-  if (stopped) return nullptr;
-  (void)answered;
+  if (stopped.load()) return nullptr;
   throw TimeoutException(StatusText(CorvaneStatus::Overtime));
 }
 

@@ -17,6 +17,17 @@ class HttpClientDataHandlingAdapter;
 /// Marker of HTTP clients.
 class IHttpClientBase : public virtual ITcpClient {};
 
+/// The request operations of an HTTP client (see HttpClientBase).
+class IHttpClient {
+ public:
+  virtual ~IHttpClient() = default;
+  virtual std::shared_ptr<HttpResponse> Request(HttpRequest& request, bool onlyRequest,
+                                                std::chrono::milliseconds timeout, std::stop_token token) = 0;
+  virtual std::shared_ptr<HttpResponse> RequestContent(HttpRequest& request, bool onlyRequest,
+                                                       std::chrono::milliseconds timeout,
+                                                       std::stop_token token) = 0;
+};
+
 /// The HTTP/1.1 client: a TCP client that parses responses (HttpClientDataHandlingAdapter, new at
 /// every connect), sends one request at a time and waits for its response. With "HttpProxy" in
 /// the configuration it connects through the proxy: CONNECT in the clear (answering a Basic
@@ -29,13 +40,14 @@ class IHttpClientBase : public virtual ITcpClient {};
 /// Threads: requests of one client are serialised; any thread may call. The response of Request is
 /// handed over while its body may still arrive: read it (TryGetContent) or drop it before the next
 /// request. A disconnect wakes the waiting request.
-class HttpClientBase : public TcpClientBase, public virtual IHttpClientBase {
+class HttpClientBase : public TcpClientBase, public virtual IHttpClientBase, public IHttpClient {
  public:
   static constexpr std::chrono::milliseconds kDefaultRequestTimeout{10000};
   /// How long a request waits for the responses that earlier requests still owe.
   static constexpr std::chrono::milliseconds kOwedResponseWait{1000};
 
   HttpClientBase() = default;
+  using TcpClientBase::Dispose;
 
   /// Connects, through the proxy when one is configured. Proxy failures: CorvaneException
   /// "未指定代理的凭据。", "未指定代理身份验证质询。", "该凭证类型不支持", or the proxy's status
@@ -45,14 +57,14 @@ class HttpClientBase : public TcpClientBase, public virtual IHttpClientBase {
   /// Sends the request and returns the response without reading its body; none with
   /// `onlyRequest` or when `token` stops the wait. TimeoutException "操作超时" after `timeout`;
   /// CorvaneException "未知错误" when the connection ends or the client is disposed meanwhile.
-  virtual std::shared_ptr<HttpResponse> Request(HttpRequest& request, bool onlyRequest = false,
-                                                std::chrono::milliseconds timeout = kDefaultRequestTimeout,
-                                                std::stop_token token = {});
+  std::shared_ptr<HttpResponse> Request(HttpRequest& request, bool onlyRequest = false,
+                                        std::chrono::milliseconds timeout = kDefaultRequestTimeout,
+                                        std::stop_token token = {}) override;
   /// As Request, but the body is read completely before the response is returned; a body that
   /// cannot be read leaves the response with ContentComplated false.
-  virtual std::shared_ptr<HttpResponse> RequestContent(
-      HttpRequest& request, bool onlyRequest = false,
-      std::chrono::milliseconds timeout = kDefaultRequestTimeout, std::stop_token token = {});
+  std::shared_ptr<HttpResponse> RequestContent(HttpRequest& request, bool onlyRequest = false,
+                                               std::chrono::milliseconds timeout = kDefaultRequestTimeout,
+                                               std::stop_token token = {}) override;
 
  protected:
   void OnConnectingCore(ConnectingEventArgs& e) override;
