@@ -3,12 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -25,31 +20,17 @@
 #include <corvane/sockets/config/CorvaneConfigExtension.h>
 
 #include "core/FileTestSupport.h"
+#include "http/HttpTestSupport.h"
 
 namespace Corvane {
 namespace {
 
 constexpr const char* kPython = "/usr/bin/python3";
 
-std::string PeerScript() {
-  return (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "support" /
-          "ws_peer.py")
-      .string();
-}
-
-std::string RunCommand(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
-  std::array<char, 4096> buffer{};
-  size_t count = 0;
-  while ((count = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), count);
-  pclose(pipe);
-  return output;
-}
+std::string PeerScript() { return Testing::SourceDir() + "/support/ws_peer.py"; }
 
 bool PeerAvailable() {
-  return RunCommand(std::string(kPython) + " -c 'import websockets; print(1)'") == "1\n";
+  return Testing::RunCommand(std::string(kPython) + " -c 'import websockets; print(1)'") == "1\n";
 }
 
 /// Collects the fragments of each connection's messages, as a WebSocket endpoint must.
@@ -107,54 +88,17 @@ TEST(WebSocketPeerTests, ServesAPeerThatFragmentsPingsAndClosesInOrder) {
   auto service = BuildWithHttpService(config);
   const int port = service->Monitors().front().EndPoint().Port;
 
-  const auto output = RunCommand(std::string(kPython) + " " + PeerScript() +
+  const auto output = Testing::RunCommand(std::string(kPython) + " " + PeerScript() +
                                  " client ws://127.0.0.1:" + std::to_string(port) + "/ws 2>&1");
   EXPECT_EQ(output, "text True\nfragments True\nbinary True\nping True\nclose 1000\n");
   service->Dispose();
 }
 
-/// A child process whose first output line is its port; ended by its pid when dropped.
-class PeerServer {
- public:
-  explicit PeerServer(const std::string& resultsFile) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    m_pid = fork();
-    if (m_pid == 0) {
-      dup2(fds[1], STDOUT_FILENO);
-      close(fds[0]);
-      close(fds[1]);
-      const std::string script = PeerScript();
-      execl(kPython, kPython, script.c_str(), "server", resultsFile.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string line;
-    char c = 0;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') line.push_back(c);
-    close(fds[0]);
-    m_port = line.empty() ? 0 : std::stoi(line);
-  }
-  ~PeerServer() {
-    if (m_pid > 0) {
-      kill(m_pid, SIGTERM);
-      waitpid(m_pid, nullptr, 0);
-    }
-  }
-  PeerServer(const PeerServer&) = delete;
-  PeerServer& operator=(const PeerServer&) = delete;
-  int Port() const { return m_port; }
-
- private:
-  pid_t m_pid = -1;
-  int m_port = 0;
-};
-
 TEST(WebSocketPeerTests, TalksToAServerThatFragmentsPingsAndClosesInOrder) {
   if (!PeerAvailable()) GTEST_SKIP() << "python3-websockets is not installed";
   Testing::TempFolder folder;
   const auto results = (folder / "results.txt").string();
-  PeerServer server(results);
+  Testing::PortChild server({kPython, PeerScript(), "server", results});
   ASSERT_GT(server.Port(), 0);
 
   auto config = std::make_shared<CorvaneConfig>();
