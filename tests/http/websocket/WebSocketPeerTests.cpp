@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -27,7 +26,9 @@ namespace {
 
 constexpr const char* kPython = "/usr/bin/python3";
 
-std::string PeerScript() { return Testing::SourceDir() + "/support/ws_peer.py"; }
+std::string PeerScript() {
+  return Testing::SourceDir() + "/support/ws_peer.py";
+}
 
 bool PeerAvailable() {
   return Testing::RunCommand(std::string(kPython) + " -c 'import websockets; print(1)'") == "1\n";
@@ -89,7 +90,7 @@ TEST(WebSocketPeerTests, ServesAPeerThatFragmentsPingsAndClosesInOrder) {
   const int port = service->Monitors().front().EndPoint().Port;
 
   const auto output = Testing::RunCommand(std::string(kPython) + " " + PeerScript() +
-                                 " client ws://127.0.0.1:" + std::to_string(port) + "/ws 2>&1");
+                                          " client ws://127.0.0.1:" + std::to_string(port) + "/ws 2>&1");
   EXPECT_EQ(output, "text True\nfragments True\nbinary True\nping True\nclose 1000\n");
   service->Dispose();
 }

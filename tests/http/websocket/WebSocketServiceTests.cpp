@@ -9,12 +9,15 @@
 #include <vector>
 
 #include <corvane/core/config/CorvaneConfig.h>
+#include <corvane/core/logging/LoggerBase.h>
 #include <corvane/http/client/HttpClientBase.h>
 #include <corvane/http/client/HttpConfigExtensions.h>
 #include <corvane/http/helpers/HttpExtensions.h>
 #include <corvane/http/service/DefaultHttpServicePlugin.h>
 #include <corvane/http/service/HttpService.h>
 #include <corvane/http/websocket/WSClientExtensions.h>
+#include <corvane/http/websocket/WSCommandLinePlugin.h>
+#include <corvane/http/websocket/WSTools.h>
 #include <corvane/http/websocket/WebSocketClient.h>
 #include <corvane/http/websocket/WebSocketHeartbeatPlugin.h>
 #include <corvane/http/websocket/WebSocketServerPlugin.h>
@@ -228,6 +231,74 @@ TEST(WebSocketServiceTests, TheHeartbeatPingsFromTheClientUntilItDisconnects) {
   const size_t pings = host.Recorder->Count(WSDataType::Ping);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_LE(host.Recorder->Count(WSDataType::Ping), pings + 1);
+}
+
+/// Counts the failures it is given.
+class CountingLog : public LoggerBase {
+ public:
+  std::atomic<int> Errors{0};
+
+ protected:
+  void WriteLog(LogType logType, const void*, const std::string&, const std::exception_ptr&) override {
+    if (logType == LogType::Error) ++Errors;
+  }
+};
+
+class Calculator : public WSCommandLinePlugin {
+ public:
+  explicit Calculator(std::shared_ptr<ILog> logger) : WSCommandLinePlugin(std::move(logger)) {
+    AddCommand("SumCommand", &Calculator::SumCommand);
+    AddCommand("WhoCommand", &Calculator::WhoCommand);
+    AddCommand("FailCommand", &Calculator::FailCommand);
+  }
+  int32_t SumCommand(int32_t a, int32_t b) { return a + b; }
+  std::string WhoCommand(ITcpClientBase& client, std::string name) {
+    return name + (client.IsClient() ? "@client" : "@service");
+  }
+  int32_t FailCommand() { throw InvalidOperationException("算不了"); }
+};
+
+TEST(WebSocketServiceTests, TextCommandsRunOnWholeMessagesAndAnswerOrLog) {
+  auto log = std::make_shared<CountingLog>();
+  WebSocketHost host;
+  host.Config->PluginsManager()->Add(std::make_shared<Calculator>(log));
+  auto client = host.NewClient();
+  std::mutex mutex;
+  std::vector<std::string> replies;
+  client->Received().Add([&](WebSocketClient&, WSDataFrame& frame) {
+    std::lock_guard lock(mutex);
+    if (frame.Opcode == WSDataType::Text) replies.push_back(ToText(frame));
+  });
+  client->Connect(std::chrono::seconds(3));
+  host.Recorder->HandleAll = false;
+
+  SendWithWS(*client, "Sum 1 2");
+  SendWithWS(*client, "Who me");
+  SendWithWS(*client, "Fail");
+  SendWithWS(*client, "sum 1 2");  // no command: keys are case-sensitive
+  SendWithWS(*client, "Sum 1");    // too few words: logged, not answered
+  // One message in two fragments runs once, on the whole text.
+  ByteBlock fragments(64);
+  const std::string first = "Sum 20";
+  const std::string second = " 22";
+  WSDataFrame head;
+  head.Opcode = WSDataType::Text;
+  head.Mask = true;
+  head.MaskingKey = WSTools::NewMaskingKey();
+  WSTools::Build(fragments, head, std::span(reinterpret_cast<const uint8_t*>(first.data()), first.size()));
+  WSDataFrame tail = head;
+  tail.Opcode = WSDataType::Cont;
+  tail.FIN = true;
+  WSTools::Build(fragments, tail, std::span(reinterpret_cast<const uint8_t*>(second.data()), second.size()));
+  client->DefaultSend(fragments.Span());
+
+  ASSERT_TRUE(WaitUntil([&] {
+    std::lock_guard lock(mutex);
+    return replies.size() == 4;
+  }));
+  EXPECT_TRUE(WaitUntil([&] { return log->Errors == 1; }));
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(replies, (std::vector<std::string>{"3", "me@service", "算不了", "42"}));
 }
 
 }  // namespace
