@@ -2,6 +2,7 @@
 
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <corvane/http/adapters/HttpClientDataHandlingAdapter.h>
@@ -23,12 +24,13 @@ std::ostream& operator<<(std::ostream& out, const Parsed& p) {
   return out << p.head << " " << p.target << " [" << p.body << "]";
 }
 
-// Drives an adapter on its own, as a connection would, and records what it hands over.
+// Drives an adapter on its own, as a connection would, and records what it hands over. Handlers
+// may still run on the pool when the feeder goes, so what they write is shared with them.
 template <class TAdapter>
 class Feeder {
  public:
   Feeder() {
-    m_adapter->SetReceivedCallBack([this](ByteBlock*, IRequestInfo* info) {
+    m_adapter->SetReceivedCallBack([state = m_state](ByteBlock*, IRequestInfo* info) {
       auto* message = dynamic_cast<HttpBase*>(info);
       std::vector<uint8_t> body;
       const bool read = message->TryGetContent(body);
@@ -39,8 +41,8 @@ class Feeder {
         parsed = {response->StatusCode(), response->StatusMessage(), {}};
       }
       parsed.body = read ? std::string(body.begin(), body.end()) : "<lost>";
-      std::lock_guard lock(m_mutex);
-      m_parsed.push_back(parsed);
+      std::lock_guard lock(state->Mutex);
+      state->Messages.push_back(parsed);
     });
   }
   void Feed(std::string_view bytes) {
@@ -48,16 +50,19 @@ class Feeder {
     ByteBlock block{std::span<uint8_t>(copy)};
     m_adapter->ReceivedInput(block);
   }
-  std::vector<Parsed> Parsed_() {
-    std::lock_guard lock(m_mutex);
-    return m_parsed;
+  std::vector<Parsed> Messages() {
+    std::lock_guard lock(m_state->Mutex);
+    return m_state->Messages;
   }
   std::shared_ptr<TAdapter> Adapter() const { return m_adapter; }
 
  private:
+  struct State {
+    std::mutex Mutex;
+    std::vector<Parsed> Messages;
+  };
+  std::shared_ptr<State> m_state = std::make_shared<State>();
   std::shared_ptr<TAdapter> m_adapter = std::make_shared<TAdapter>();
-  std::mutex m_mutex;
-  std::vector<Parsed> m_parsed;
 };
 
 const std::string kPipeline =
@@ -74,11 +79,11 @@ TEST(HttpServerParser, ARequestStreamCutAtAnyByteParsesTheSame) {
     Feeder<HttpServerDataHandlingAdapter> feeder;
     feeder.Feed(std::string_view(kPipeline).substr(0, cut));
     feeder.Feed(std::string_view(kPipeline).substr(cut));
-    ASSERT_EQ(feeder.Parsed_(), kExpected) << "cut at " << cut;
+    ASSERT_EQ(feeder.Messages(), kExpected) << "cut at " << cut;
   }
   Feeder<HttpServerDataHandlingAdapter> drip;
   for (const char c : kPipeline) drip.Feed(std::string_view(&c, 1));
-  EXPECT_EQ(drip.Parsed_(), kExpected);
+  EXPECT_EQ(drip.Messages(), kExpected);
 }
 
 TEST(HttpServerParser, MalformedFramingStopsParsingSoNothingIsSmuggled) {
@@ -96,7 +101,7 @@ TEST(HttpServerParser, MalformedFramingStopsParsingSoNothingIsSmuggled) {
     Feeder<HttpServerDataHandlingAdapter> feeder;
     feeder.Feed(attack);
     feeder.Feed("GET /later HTTP/1.1\r\n\r\n");
-    for (const auto& parsed : feeder.Parsed_()) {
+    for (const auto& parsed : feeder.Messages()) {
       EXPECT_NE(parsed.target, "/smuggled") << attack;
       EXPECT_NE(parsed.target, "/later") << attack;
     }
@@ -108,7 +113,7 @@ TEST(HttpServerParser, AnOversizedHeaderIsDropped) {
   feeder.Adapter()->SetMaxPackageSize(1024);
   feeder.Feed("GET / HTTP/1.1\r\nX: " + std::string(2000, 'a'));
   feeder.Feed("\r\n\r\n");
-  EXPECT_TRUE(feeder.Parsed_().empty());
+  EXPECT_TRUE(feeder.Messages().empty());
 }
 
 TEST(HttpClientParser, BodiesFollowTheRequestAndTheStatus) {
@@ -131,7 +136,7 @@ TEST(HttpClientParser, BodiesFollowTheRequestAndTheStatus) {
     run.Feed(std::string_view(stream).substr(cut));
     run.Adapter()->ConnectionClosed();
     // The last response is read on the pool until the close; wait for it.
-    for (int i = 0; i < 200 && run.Parsed_().size() < 6; ++i)
+    for (int i = 0; i < 200 && run.Messages().size() < 6; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const std::vector<Parsed> expected = {{"200", "OK", ""},
                                           {"304", "Not Modified", ""},
@@ -139,7 +144,7 @@ TEST(HttpClientParser, BodiesFollowTheRequestAndTheStatus) {
                                           {"201", "Created", ""},
                                           {"200", "Connection established", ""},
                                           {"200", "OK", "until the close"}};
-    EXPECT_EQ(run.Parsed_(), expected) << "cut at " << cut;
+    EXPECT_EQ(run.Messages(), expected) << "cut at " << cut;
   }
 }
 
@@ -148,10 +153,10 @@ TEST(HttpClientParser, ABodyCutByTheCloseIsLostNotComplete) {
   feeder.Adapter()->ExpectResponse("GET");
   feeder.Feed("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhel");
   feeder.Adapter()->ConnectionClosed();
-  for (int i = 0; i < 200 && feeder.Parsed_().empty(); ++i)
+  for (int i = 0; i < 200 && feeder.Messages().empty(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_EQ(feeder.Parsed_().size(), 1u);
-  EXPECT_EQ(feeder.Parsed_()[0].body, "<lost>");
+  ASSERT_EQ(feeder.Messages().size(), 1u);
+  EXPECT_EQ(feeder.Messages()[0].body, "<lost>");
 }
 
 }  // namespace
