@@ -24,6 +24,7 @@
 #include <corvane/rpc/routing/RouteType.h>
 #include <corvane/rpc/tcp/TcpCorvaneRpcBuilders.h>
 
+#include "ChannelCarrying.h"
 #include "TcpRpcFixture.h"
 #include "WireBytes.h"
 
@@ -447,36 +448,6 @@ namespace Corvane::Testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::vector<uint8_t> Numbered(int index, size_t size) {
-  std::vector<uint8_t> chunk(size, static_cast<uint8_t>(index));
-  std::memcpy(chunk.data(), &index, sizeof index);
-  return chunk;
-}
-
-/// Writes `count` chunks on `writer`, reads them on the other end (a slow reader that pauses the
-/// writer now and then) and checks that every one arrives, in order.
-void ExpectCarried(const std::shared_ptr<Channel>& writer, IRpcActor& readerEnd) {
-  std::shared_ptr<Channel> reader;
-  for (int attempt = 0; attempt < 200 && !readerEnd.TrySubscribeChannel(writer->ID(), reader); ++attempt)
-    std::this_thread::sleep_for(5ms);
-  ASSERT_TRUE(reader);
-  constexpr int kChunks = 400;
-  constexpr size_t kChunkSize = 16 * 1024;
-  auto writing = std::async(std::launch::async, [&] {
-    for (int i = 0; i < kChunks; ++i) writer->Write(Numbered(i, kChunkSize));
-    writer->Complete("done");
-  });
-  int read = 0;
-  while (reader->MoveNext()) {
-    if (reader->GetCurrent() != Numbered(read, kChunkSize)) break;
-    if (++read % 100 == 0) std::this_thread::sleep_for(50ms);
-  }
-  writing.get();
-  EXPECT_EQ(read, kChunks);
-  EXPECT_EQ(reader->Status(), ChannelStatus::Completed);
-  EXPECT_EQ(reader->LastOperationMes(), "done");
-}
 
 TEST(TcpCorvaneRpcChannels, ChannelsRunDirectlyAndRelayedWithFlowControl) {
   RpcServiceHost<RelayingService> host;

@@ -19,30 +19,31 @@ void AnswerNotFound(HttpContextEventArgs& e) {
 
 void DefaultHttpServicePlugin::OnLoadingConfig(IPluginObject& sender, ConfigEventArgs& e) {
   if (dynamic_cast<IService*>(&sender) == nullptr) throw CorvaneException("该插件仅可用于服务器。");
-  HttpPluginBase<HttpSocketClient>::OnLoadingConfig(sender, e);
+  HttpPluginBase<IHttpSocketClient>::OnLoadingConfig(sender, e);
 }
 
-void DefaultHttpServicePlugin::OnDelete(HttpSocketClient& client, HttpContextEventArgs& e) {
+void DefaultHttpServicePlugin::OnDelete(IHttpSocketClient& client, HttpContextEventArgs& e) {
   AnswerNotFound(e);
-  HttpPluginBase<HttpSocketClient>::OnDelete(client, e);
+  HttpPluginBase<IHttpSocketClient>::OnDelete(client, e);
 }
 
-void DefaultHttpServicePlugin::OnGet(HttpSocketClient& client, HttpContextEventArgs& e) {
+void DefaultHttpServicePlugin::OnGet(IHttpSocketClient& client, HttpContextEventArgs& e) {
   AnswerNotFound(e);
-  HttpPluginBase<HttpSocketClient>::OnGet(client, e);
+  HttpPluginBase<IHttpSocketClient>::OnGet(client, e);
 }
 
-void DefaultHttpServicePlugin::OnPost(HttpSocketClient& client, HttpContextEventArgs& e) {
+void DefaultHttpServicePlugin::OnPost(IHttpSocketClient& client, HttpContextEventArgs& e) {
   AnswerNotFound(e);
-  HttpPluginBase<HttpSocketClient>::OnPost(client, e);
+  HttpPluginBase<IHttpSocketClient>::OnPost(client, e);
 }
 
-void DefaultHttpServicePlugin::OnPut(HttpSocketClient& client, HttpContextEventArgs& e) {
+void DefaultHttpServicePlugin::OnPut(IHttpSocketClient& client, HttpContextEventArgs& e) {
   AnswerNotFound(e);
-  HttpPluginBase<HttpSocketClient>::OnPut(client, e);
+  HttpPluginBase<IHttpSocketClient>::OnPut(client, e);
 }
 
-void DefaultHttpServicePlugin::OnReceivedOtherHttpRequest(HttpSocketClient& client, HttpContextEventArgs& e) {
+void DefaultHttpServicePlugin::OnReceivedOtherHttpRequest(IHttpSocketClient& client,
+                                                          HttpContextEventArgs& e) {
   auto response = e.Context->Response();
   if (HttpText::ToUpper(e.Context->Request()->Method()) == "OPTIONS") {
     SetStatus(*response, "200", "Success");
@@ -54,7 +55,7 @@ void DefaultHttpServicePlugin::OnReceivedOtherHttpRequest(HttpSocketClient& clie
     UrlNotFind(*response);
   }
   response->Answer();
-  HttpPluginBase<HttpSocketClient>::OnReceivedOtherHttpRequest(client, e);
+  HttpPluginBase<IHttpSocketClient>::OnReceivedOtherHttpRequest(client, e);
 }
 
 std::shared_ptr<DefaultHttpServicePlugin> UseDefaultHttpServicePlugin(IPluginsManager& pluginsManager) {

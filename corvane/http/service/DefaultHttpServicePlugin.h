@@ -13,22 +13,22 @@ namespace Corvane {
 /// CORS pre-flight. It runs last (the smallest Order) and never sets Handled; a response already
 /// answered is not answered again. Refuses to be loaded into a client ("该插件仅可用于服务器。",
 /// which the plugin manager logs).
-class DefaultHttpServicePlugin : public HttpPluginBase<HttpSocketClient> {
+class DefaultHttpServicePlugin : public HttpPluginBase<IHttpSocketClient> {
  public:
   DefaultHttpServicePlugin() { SetOrder(std::numeric_limits<int32_t>::min()); }
 
   void OnLoadingConfig(IPluginObject& sender, ConfigEventArgs& e) override;
 
-  using HttpPluginBase<HttpSocketClient>::OnDelete;
-  using HttpPluginBase<HttpSocketClient>::OnGet;
-  using HttpPluginBase<HttpSocketClient>::OnPost;
-  using HttpPluginBase<HttpSocketClient>::OnPut;
-  using HttpPluginBase<HttpSocketClient>::OnReceivedOtherHttpRequest;
-  void OnDelete(HttpSocketClient& client, HttpContextEventArgs& e) override;
-  void OnGet(HttpSocketClient& client, HttpContextEventArgs& e) override;
-  void OnPost(HttpSocketClient& client, HttpContextEventArgs& e) override;
-  void OnPut(HttpSocketClient& client, HttpContextEventArgs& e) override;
-  void OnReceivedOtherHttpRequest(HttpSocketClient& client, HttpContextEventArgs& e) override;
+  using HttpPluginBase<IHttpSocketClient>::OnDelete;
+  using HttpPluginBase<IHttpSocketClient>::OnGet;
+  using HttpPluginBase<IHttpSocketClient>::OnPost;
+  using HttpPluginBase<IHttpSocketClient>::OnPut;
+  using HttpPluginBase<IHttpSocketClient>::OnReceivedOtherHttpRequest;
+  void OnDelete(IHttpSocketClient& client, HttpContextEventArgs& e) override;
+  void OnGet(IHttpSocketClient& client, HttpContextEventArgs& e) override;
+  void OnPost(IHttpSocketClient& client, HttpContextEventArgs& e) override;
+  void OnPut(IHttpSocketClient& client, HttpContextEventArgs& e) override;
+  void OnReceivedOtherHttpRequest(IHttpSocketClient& client, HttpContextEventArgs& e) override;
 };
 
 /// Adds a new DefaultHttpServicePlugin to the manager and returns it.

@@ -21,10 +21,15 @@ void HttpSocketClient::HandleReceivedData(ByteBlock* /*byteBlock*/, IRequestInfo
 }
 
 void HttpSocketClient::OnReceivedHttpRequest(const std::shared_ptr<HttpRequest>& request) {
-  auto manager = PluginsManager();
+  detail::RaiseHttpRequest(*this, request);
+}
+
+namespace detail {
+
+void RaiseHttpRequest(ITcpClientBase& client, const std::shared_ptr<HttpRequest>& request) {
+  auto manager = client.PluginsManager();
   if (!manager) return;
   HttpContextEventArgs e(std::make_shared<HttpContext>(request));
-  auto& client = static_cast<ITcpClientBase&>(*this);
   const std::string& method = request->Method();
   if (method == "GET") {
     manager->Raise(&IHttpPlugin::OnGet, &IHttpPlugin::OnGetAsync, client, e);
@@ -39,6 +44,8 @@ void HttpSocketClient::OnReceivedHttpRequest(const std::shared_ptr<HttpRequest>&
                    client, e);
   }
 }
+
+}  // namespace detail
 
 void HttpSocketClient::OnBreaking(DisconnectEventArgs& e) {
   if (auto adapter = std::dynamic_pointer_cast<detail::HttpParserAdapter>(DataHandlingAdapter()))

@@ -27,4 +27,10 @@ class HttpSocketClient : public SocketClient, public virtual IHttpSocketClient {
   void OnBreaking(DisconnectEventArgs& e) override;
 };
 
+namespace detail {
+/// Raises the HTTP plugin event of the request's method on the connection's plugin manager, with
+/// the connection as sender; for every server-side connection that parses HTTP.
+void RaiseHttpRequest(ITcpClientBase& client, const std::shared_ptr<HttpRequest>& request);
+}  // namespace detail
+
 }  // namespace Corvane

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include <corvane/http/client/HttpClientBase.h>
+#include <corvane/rpc/tcp/TcpCorvaneRpcClient.h>
+
+namespace Corvane {
+
+class HttpResponse;
+
+/// A CorvaneRpc client whose connection begins as HTTP/1.1: Connect sends one "CORVANERPC"
+/// request (no host, no URL, so it reads "CORVANERPC / HTTP/1.1") and, when the service answers
+/// "200", switches the same connection to CorvaneRpc framing and handshakes. From then on it is a
+/// TcpCorvaneRpcClient in every respect: the same RPC operations, events and registry.
+///
+/// The switch happens on the receive path as the answer arrives, so bytes that follow it are read
+/// as frames. The upgrade waits 10 s whatever the Connect timeout. A refused upgrade (an exception
+/// with the answer's status message) leaves the connection in HTTP, and the next Connect asks
+/// again; once upgraded, a refused or timed-out handshake is repeated alone. Connect fails
+/// whenever the actor is not handshaked when it ends (NotConnectedException for a cut wait).
+/// The upgrade is no ordinary request: ordinary web servers and proxies refuse it.
+///
+/// Ownership and threads: as TcpCorvaneRpcClient.
+class HttpCorvaneRpcClient : public TcpCorvaneRpcClient, public virtual IHttpClientBase {
+ public:
+  static constexpr std::chrono::milliseconds kUpgradeTimeout{10000};
+  static constexpr const char* kUpgradeMethod = "CORVANERPC";
+
+  std::string ClassName() const override { return "HttpCorvaneRpcClient"; }
+  ITcpClient& Connect(std::chrono::milliseconds timeout = kDefaultConnectTimeout) override;
+
+ protected:
+  void OnConnectingCore(ConnectingEventArgs& e) override;
+  void HandleReceivedData(ByteBlock* byteBlock, IRequestInfo* requestInfo) override;
+  void OnBreaking(DisconnectEventArgs& e) override;
+
+ private:
+  void Upgrade();
+
+  std::mutex m_upgradeMutex;
+  std::condition_variable m_upgradeChanged;
+  std::shared_ptr<HttpResponse> m_upgradeAnswer;  // under m_upgradeMutex
+  bool m_waiting = false;                         // under m_upgradeMutex
+  bool m_broken = false;                          // under m_upgradeMutex
+};
+
+}  // namespace Corvane
