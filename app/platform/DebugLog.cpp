@@ -29,13 +29,17 @@ void DebugLog::Clear() {
   endResetModel();
 }
 
-int DebugLog::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_lines.size(); }
+int DebugLog::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : m_lines.size();
+}
 
 QVariant DebugLog::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= m_lines.size() || role != Qt::DisplayRole) return {};
   return m_lines.at(index.row());
 }
 
-QHash<int, QByteArray> DebugLog::roleNames() const { return {{Qt::DisplayRole, "line"}}; }
+QHash<int, QByteArray> DebugLog::roleNames() const {
+  return {{Qt::DisplayRole, "line"}};
+}
 
 }  // namespace Castwell

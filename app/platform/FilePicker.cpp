@@ -5,9 +5,10 @@
 namespace Castwell {
 
 QStringList FilePicker::NameFilters() const {
-  return {QStringLiteral("媒体文件 (*.mp4 *.mkv *.avi *.mov *.wmv *.webm *.mp3 *.wav *.flac *.aac *.ogg *.m4a "
-                         "*.png *.jpg *.jpeg *.bmp *.gif *.webp *.PNG *.JPG *.JPEG *.BMP *.MP4)"),
-          QStringLiteral("所有文件 (*)")};
+  return {
+      QStringLiteral("媒体文件 (*.mp4 *.mkv *.avi *.mov *.wmv *.webm *.mp3 *.wav *.flac *.aac *.ogg *.m4a "
+                     "*.png *.jpg *.jpeg *.bmp *.gif *.webp *.PNG *.JPG *.JPEG *.BMP *.MP4)"),
+      QStringLiteral("所有文件 (*)")};
 }
 
 void FilePicker::PickFile(const QString& flag) {

@@ -44,7 +44,8 @@ KeychainSecretStore::KeychainSecretStore(QString fallbackPath, DebugLog& log)
     : m_fallback(std::move(fallbackPath)), m_log(log) {}
 
 void KeychainSecretStore::UseFallback(const QString& reason) {
-  if (!m_useFallback) m_log.Write(QStringLiteral("系统没有可用的密钥库（%1），密码保存在仅本人可读的文件中").arg(reason));
+  if (!m_useFallback)
+    m_log.Write(QStringLiteral("系统没有可用的密钥库（%1），密码保存在仅本人可读的文件中").arg(reason));
   m_useFallback = true;
 }
 
@@ -52,13 +53,14 @@ void KeychainSecretStore::Read(ReadHandler handler) {
   if (m_useFallback) return m_fallback.Read(std::move(handler));
   auto* job = new QKeychain::ReadPasswordJob(kService);
   job->setKey(kKey);
-  QObject::connect(job, &QKeychain::Job::finished, [this, handler = std::move(handler)](QKeychain::Job* done) {
-    auto* read = static_cast<QKeychain::ReadPasswordJob*>(done);
-    if (read->error() == QKeychain::NoError) return handler(read->textData());
-    if (read->error() == QKeychain::EntryNotFound) return handler(std::nullopt);
-    if (NoStoreOnThisSystem(read->error())) UseFallback(read->errorString());
-    m_fallback.Read(handler);
-  });
+  QObject::connect(job, &QKeychain::Job::finished,
+                   [this, handler = std::move(handler)](QKeychain::Job* done) {
+                     auto* read = static_cast<QKeychain::ReadPasswordJob*>(done);
+                     if (read->error() == QKeychain::NoError) return handler(read->textData());
+                     if (read->error() == QKeychain::EntryNotFound) return handler(std::nullopt);
+                     if (NoStoreOnThisSystem(read->error())) UseFallback(read->errorString());
+                     m_fallback.Read(handler);
+                   });
   job->start();
 }
 

@@ -26,15 +26,21 @@ int Settings::Int(const QString& key, int fallback) const {
   return ok ? value : fallback;
 }
 
-void Settings::SetInt(const QString& key, int value) { m_settings->setValue(key, value); }
+void Settings::SetInt(const QString& key, int value) {
+  m_settings->setValue(key, value);
+}
 
 QString Settings::Text(const QString& key, const QString& fallback) const {
   return m_settings->value(key, fallback).toString();
 }
 
-void Settings::SetText(const QString& key, const QString& value) { m_settings->setValue(key, value); }
+void Settings::SetText(const QString& key, const QString& value) {
+  m_settings->setValue(key, value);
+}
 
-void Settings::Sync() { m_settings->sync(); }
+void Settings::Sync() {
+  m_settings->sync();
+}
 
 QString Settings::DefaultPassword() const {
   return Text(QStringLiteral("DefaultPlayerPassword"), QStringLiteral(CASTWELL_DEFAULT_PASSWORD));

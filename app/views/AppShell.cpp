@@ -16,7 +16,9 @@ void AppShell::Start() {
   emit changed();
 }
 
-QString AppShell::Version() const { return QStringLiteral("Castwell Version ") + m_platform.version; }
+QString AppShell::Version() const {
+  return QStringLiteral("Castwell Version ") + m_platform.version;
+}
 
 void AppShell::Agree() {
   m_platform.settings->SetInt(QString::fromUtf8(kConsentKey), 1);
@@ -26,9 +28,13 @@ void AppShell::Agree() {
   EnterMain();
 }
 
-void AppShell::Disagree() { m_platform.quit(); }
+void AppShell::Disagree() {
+  m_platform.quit();
+}
 
-void AppShell::OpenPage(const QString& path) { m_platform.openPage(path); }
+void AppShell::OpenPage(const QString& path) {
+  m_platform.openPage(path);
+}
 
 void AppShell::EnterMain() {
   if (m_platform.keepScreenOn) m_platform.keepScreenOn();
@@ -51,7 +57,9 @@ void AppShell::ShowAboutPanel() {
   emit changed();
 }
 
-void AppShell::LogoPressed() { m_logoPress.start(); }
+void AppShell::LogoPressed() {
+  m_logoPress.start();
+}
 
 void AppShell::LogoReleased(qint64 heldMs) {
   if (heldMs < 0) heldMs = m_logoPress.isValid() ? m_logoPress.elapsed() : 0;

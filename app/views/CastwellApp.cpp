@@ -22,10 +22,12 @@ CastwellApp::CastwellApp(Platform& platform, Parts parts, QObject* parent)
       m_toast(std::make_unique<Toast>(*platform.log)),
       m_password(std::make_unique<PlayerPassword>(m_global, *platform.settings, *platform.secrets)),
       m_single(std::make_unique<OrvixPlayerControlView>(m_global, m_caller, *m_toast, *platform.log)),
-      m_multi(std::make_unique<MultiWindowsSeamraPlayerControlView>(m_global, m_caller, *m_toast, *platform.log)),
-      m_control(std::make_unique<ControlView>(m_global, m_caller, *m_toast, *platform.log, *m_single, *m_multi)),
-      m_setting(std::make_unique<PlayerSettingView>(m_global, m_caller, *m_toast, *platform.log, *platform.picker,
-                                                    std::move(parts.Push))),
+      m_multi(
+          std::make_unique<MultiWindowsSeamraPlayerControlView>(m_global, m_caller, *m_toast, *platform.log)),
+      m_control(
+          std::make_unique<ControlView>(m_global, m_caller, *m_toast, *platform.log, *m_single, *m_multi)),
+      m_setting(std::make_unique<PlayerSettingView>(m_global, m_caller, *m_toast, *platform.log,
+                                                    *platform.picker, std::move(parts.Push))),
       m_list(std::make_unique<PlayerListView>(m_global, platform, *m_toast, std::move(parts.Probes))),
       m_shell(std::make_unique<AppShell>(platform, *m_list,
                                          QList<BaseView*>{m_list.get(), m_control.get(), m_setting.get()})) {

@@ -52,9 +52,16 @@ const Json* Member(const Json& section, const char* key) {
   return found == section.end() ? nullptr : &*found;
 }
 
-QStringList YesNo() { return {QStringLiteral("否"), QStringLiteral("是")}; }
-QStringList Cycles() { return {QStringLiteral("单个循环"), QStringLiteral("列表循环"), QStringLiteral("单次播放")}; }
-QStringList Scales() { return {QStringLiteral("拉伸填充"), QStringLiteral("等比适应"), QStringLiteral("等比裁剪"), QStringLiteral("原始大小")}; }
+QStringList YesNo() {
+  return {QStringLiteral("否"), QStringLiteral("是")};
+}
+QStringList Cycles() {
+  return {QStringLiteral("单个循环"), QStringLiteral("列表循环"), QStringLiteral("单次播放")};
+}
+QStringList Scales() {
+  return {QStringLiteral("拉伸填充"), QStringLiteral("等比适应"), QStringLiteral("等比裁剪"),
+          QStringLiteral("原始大小")};
+}
 
 std::vector<ConfigPanel::RowSpec> WindowRows() {
   return {{kWindowInfo, "X", Kind::Text, QStringLiteral("窗口 X"), {}},
@@ -71,7 +78,11 @@ ConfigPanel::RowSpec PlayPathRow() {
 
 std::vector<ConfigPanel::RowSpec> ConfigPanel::OrvixRows() {
   std::vector<RowSpec> rows = {
-      {kPlayerInfo, "SocketType", Kind::Parsed, QStringLiteral("通信方式"), {QStringLiteral("UDP"), QStringLiteral("TCP")}},
+      {kPlayerInfo,
+       "SocketType",
+       Kind::Parsed,
+       QStringLiteral("通信方式"),
+       {QStringLiteral("UDP"), QStringLiteral("TCP")}},
       {kPlayerInfo, "ReceivePort", Kind::Text, QStringLiteral("接收端口"), {}},
       PlayPathRow(),
       {kPlayerInfo, "Volume", Kind::Volume, QStringLiteral("音量"), {}},
@@ -84,8 +95,16 @@ std::vector<ConfigPanel::RowSpec> ConfigPanel::OrvixRows() {
 
 std::vector<ConfigPanel::RowSpec> ConfigPanel::SeamraRows() {
   std::vector<RowSpec> rows = {
-      {kPlayerInfo, "VideoApi", Kind::Parsed, QStringLiteral("视频接口"), {QStringLiteral("自动"), QStringLiteral("DirectShow"), QStringLiteral("Media Foundation")}},
-      {kPlayerInfo, "SyncPlayType", Kind::Parsed, QStringLiteral("同步方式"), {QStringLiteral("不同步"), QStringLiteral("主机"), QStringLiteral("从机")}},
+      {kPlayerInfo,
+       "VideoApi",
+       Kind::Parsed,
+       QStringLiteral("视频接口"),
+       {QStringLiteral("自动"), QStringLiteral("DirectShow"), QStringLiteral("Media Foundation")}},
+      {kPlayerInfo,
+       "SyncPlayType",
+       Kind::Parsed,
+       QStringLiteral("同步方式"),
+       {QStringLiteral("不同步"), QStringLiteral("主机"), QStringLiteral("从机")}},
       {kPlayerInfo, "SyncBroadcastPort", Kind::Text, QStringLiteral("同步广播端口"), {}},
       {kPlayerInfo, "ToleranceMs", Kind::Text, QStringLiteral("同步容差（毫秒）"), {}},
       {kPlayerInfo, "ReceivePort", Kind::Text, QStringLiteral("接收端口"), {}},
@@ -98,17 +117,29 @@ std::vector<ConfigPanel::RowSpec> ConfigPanel::SeamraRows() {
 }
 
 std::vector<ConfigPanel::RowSpec> ConfigPanel::TapwellRows() {
-  return {{kPlayerInfo, "SocketType", Kind::Parsed, QStringLiteral("通信方式"), {QStringLiteral("UDP"), QStringLiteral("TCP")}},
+  return {{kPlayerInfo,
+           "SocketType",
+           Kind::Parsed,
+           QStringLiteral("通信方式"),
+           {QStringLiteral("UDP"), QStringLiteral("TCP")}},
           {kPlayerInfo, "ReceivePort", Kind::Text, QStringLiteral("接收端口"), {}},
           PlayPathRow(),
           {kPlayerInfo, "Volume", Kind::Volume, QStringLiteral("音量"), {}},
           {kPlayerInfo, "CycleType", Kind::Cycle, QStringLiteral("循环方式"), Cycles()},
           {kPlayerInfo, "ScaleMode", Kind::Parsed, QStringLiteral("缩放方式"), Scales()},
-          {kPlayerInfo, "ViewOrientation", Kind::Parsed, QStringLiteral("画面方向"), {QStringLiteral("横向"), QStringLiteral("纵向"), QStringLiteral("横向翻转"), QStringLiteral("纵向翻转")}}};
+          {kPlayerInfo,
+           "ViewOrientation",
+           Kind::Parsed,
+           QStringLiteral("画面方向"),
+           {QStringLiteral("横向"), QStringLiteral("纵向"), QStringLiteral("横向翻转"),
+            QStringLiteral("纵向翻转")}}};
 }
 
 ConfigPanel::ConfigPanel(QString title, std::vector<RowSpec> rows, QObject* parent)
-    : QAbstractListModel(parent), m_title(std::move(title)), m_specs(std::move(rows)), m_states(m_specs.size()) {}
+    : QAbstractListModel(parent),
+      m_title(std::move(title)),
+      m_specs(std::move(rows)),
+      m_states(m_specs.size()) {}
 
 std::string ConfigPanel::Init(Json* document) {
   beginResetModel();
@@ -118,8 +149,8 @@ std::string ConfigPanel::Init(Json* document) {
   const Json* playerInfo = document && document->is_object() ? Member(*document, kPlayerInfo) : nullptr;
   for (size_t row = 0; row < m_specs.size(); ++row) {
     if (!playerInfo || !playerInfo->is_object()) break;
-    const Json* section = std::string_view(m_specs[row].Section) == kPlayerInfo ? playerInfo
-                                                                                : Member(*document, kWindowInfo);
+    const Json* section =
+        std::string_view(m_specs[row].Section) == kPlayerInfo ? playerInfo : Member(*document, kWindowInfo);
     if (!section || !section->is_object()) continue;
     std::string failure = FillRow(row, *section);
     if (firstFailure.empty()) firstFailure = std::move(failure);
@@ -142,8 +173,12 @@ std::string ConfigPanel::FillRow(size_t row, const Json& section) {
         state.Kept = index < 0 || index >= options;
         return {};
       }
-      case Kind::Boolean: state.Index = ParseBoolean(value, spec.Key); break;
-      case Kind::Text: state.Text = value && !value->is_null() ? QString::fromStdString(TextOf(*value)) : QString(); break;
+      case Kind::Boolean:
+        state.Index = ParseBoolean(value, spec.Key);
+        break;
+      case Kind::Text:
+        state.Text = value && !value->is_null() ? QString::fromStdString(TextOf(*value)) : QString();
+        break;
       case Kind::Volume:
         state.Volume = value && !value->is_null() ? ParseInteger(value, spec.Key) : 0;
         state.Kept = state.Volume < 0 || state.Volume > kMaxVolume;
@@ -176,12 +211,24 @@ void ConfigPanel::WriteRow(size_t row, Json& section) const {
   const RowSpec& spec = m_specs[row];
   const RowState& state = m_states[row];
   switch (spec.Form) {
-    case Kind::Parsed: section[spec.Key] = state.Index; break;
-    case Kind::Cycle: section[spec.Key] = state.Index + 1; break;
-    case Kind::Boolean: section[spec.Key] = state.Index; break;
-    case Kind::Text: section[spec.Key] = state.Text.toStdString(); break;
-    case Kind::Volume: section[spec.Key] = static_cast<int>(std::trunc(state.Volume)); break;
-    case Kind::PlayPath: section[spec.Key] = state.Text.toStdString(); break;
+    case Kind::Parsed:
+      section[spec.Key] = state.Index;
+      break;
+    case Kind::Cycle:
+      section[spec.Key] = state.Index + 1;
+      break;
+    case Kind::Boolean:
+      section[spec.Key] = state.Index;
+      break;
+    case Kind::Text:
+      section[spec.Key] = state.Text.toStdString();
+      break;
+    case Kind::Volume:
+      section[spec.Key] = static_cast<int>(std::trunc(state.Volume));
+      break;
+    case Kind::PlayPath:
+      section[spec.Key] = state.Text.toStdString();
+      break;
   }
 }
 
@@ -233,22 +280,29 @@ QVariant ConfigPanel::data(const QModelIndex& index, int role) const {
   const RowSpec& spec = m_specs[index.row()];
   const RowState& state = m_states[index.row()];
   switch (role) {
-    case LabelRole: return spec.Label;
-    case KeyRole: return QString::fromUtf8(spec.Key);
-    case KindRole: return static_cast<int>(spec.Form);
-    case OptionsRole: return spec.Options;
-    case IndexRole: return state.Index >= 0 && state.Index < spec.Options.size() ? state.Index : -1;
+    case LabelRole:
+      return spec.Label;
+    case KeyRole:
+      return QString::fromUtf8(spec.Key);
+    case KindRole:
+      return static_cast<int>(spec.Form);
+    case OptionsRole:
+      return spec.Options;
+    case IndexRole:
+      return state.Index >= 0 && state.Index < spec.Options.size() ? state.Index : -1;
     case TextRole:
       if (spec.Form != Kind::PlayPath) return state.Text;
       return QString::fromStdString(Tools::FileName(Tools::FormatAssetPath(state.Text.toStdString())));
-    case ValueRole: return state.Volume;
-    default: return {};
+    case ValueRole:
+      return state.Volume;
+    default:
+      return {};
   }
 }
 
 QHash<int, QByteArray> ConfigPanel::roleNames() const {
-  return {{LabelRole, "label"}, {KindRole, "kind"}, {OptionsRole, "options"}, {IndexRole, "currentIndex"},
-          {TextRole, "text"}, {ValueRole, "value"}, {KeyRole, "key"}};
+  return {{LabelRole, "label"}, {KindRole, "kind"},   {OptionsRole, "options"}, {IndexRole, "currentIndex"},
+          {TextRole, "text"},   {ValueRole, "value"}, {KeyRole, "key"}};
 }
 
 }  // namespace Castwell

@@ -13,8 +13,8 @@
 #include "views/GlobalData.h"
 #include "views/MultiWindowsSeamraPlayerControlView.h"
 #include "views/OrvixPlayerControlView.h"
-#include "views/PlayerCalls.h"
 #include "views/PlayerCaller.h"
+#include "views/PlayerCalls.h"
 #include "views/Toast.h"
 #include "views/model/Tools.h"
 
@@ -56,7 +56,9 @@ ControlView::ControlView(GlobalData& global, PlayerCaller& caller, Toast& toast,
       m_single(single),
       m_multi(multi) {}
 
-ControlView::~ControlView() { ReleaseClient(); }
+ControlView::~ControlView() {
+  ReleaseClient();
+}
 
 void ControlView::OnShown() {
   m_single.Hide();
@@ -86,7 +88,10 @@ QCoro::Task<> ControlView::Run(unsigned attempt) {
   auto onDisconnect = [self, attempt](Corvane::ITcpClientBase&, Corvane::DisconnectEventArgs& e) {
     const QString message = QString::fromStdString(e.Message);
     QMetaObject::invokeMethod(
-        self.data(), [self, attempt, message] { if (self) self->OnDisconnected(attempt, message); },
+        self.data(),
+        [self, attempt, message] {
+          if (self) self->OnDisconnected(attempt, message);
+        },
         Qt::QueuedConnection);
   };
   auto client = std::make_shared<Client>();

@@ -13,9 +13,10 @@ FilePush WholeFilePush() {
     std::error_code error;
     const auto size = std::filesystem::file_size(local, error);
     if (!error) file.SetLength(static_cast<int64_t>(size));
-    Corvane::Result result =
-        client.PushSmallFile(file.SavePath().value_or(""), local, file.Metadata(), file.Timeout(), file.Token());
-    if (result.ResultCode() == Corvane::ResultCode::Success && !error) file.AddFlow(static_cast<int32_t>(size));
+    Corvane::Result result = client.PushSmallFile(file.SavePath().value_or(""), local, file.Metadata(),
+                                                  file.Timeout(), file.Token());
+    if (result.ResultCode() == Corvane::ResultCode::Success && !error)
+      file.AddFlow(static_cast<int32_t>(size));
     file.SetResult(std::move(result));
   };
 }

@@ -17,7 +17,9 @@ void MediaButtonModel::Clear() {
   emit countChanged();
 }
 
-int MediaButtonModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : Count(); }
+int MediaButtonModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : Count();
+}
 
 QVariant MediaButtonModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= Count()) return {};

@@ -28,7 +28,8 @@ void MediaEntryModel::Reset(const Json* list) {
   beginResetModel();
   m_entries.clear();
   if (list && list->is_array()) {
-    for (const Json& value : *list) m_entries.push_back({m_nextId++, value.is_object() ? value : Json::object()});
+    for (const Json& value : *list)
+      m_entries.push_back({m_nextId++, value.is_object() ? value : Json::object()});
   }
   endResetModel();
   emit countChanged();
@@ -87,28 +88,38 @@ MediaEntryModel::Json MediaEntryModel::ToArray() const {
   return array;
 }
 
-int MediaEntryModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : Count(); }
+int MediaEntryModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : Count();
+}
 
 QVariant MediaEntryModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= Count()) return {};
   const Entry& entry = m_entries[index.row()];
   const std::string path = Tools::FormatAssetPath(JsonText(entry.Value, "FilePath"));
   switch (role) {
-    case IdRole: return entry.Id;
-    case FileNameRole: return QString::fromStdString(Tools::FileName(path));
-    case FullPathRole: return QString::fromStdString(path);
+    case IdRole:
+      return entry.Id;
+    case FileNameRole:
+      return QString::fromStdString(Tools::FileName(path));
+    case FullPathRole:
+      return QString::fromStdString(path);
     case DefaultRole: {
       auto found = entry.Value.find("IsDefaultPlay");
       return found != entry.Value.end() && found->is_boolean() && found->get<bool>();
     }
-    case ParameterRole: return QString::fromStdString(JsonText(entry.Value, "Parameter"));
-    default: return {};
+    case ParameterRole:
+      return QString::fromStdString(JsonText(entry.Value, "Parameter"));
+    default:
+      return {};
   }
 }
 
 QHash<int, QByteArray> MediaEntryModel::roleNames() const {
-  return {{IdRole, "entryId"}, {FileNameRole, "fileName"}, {FullPathRole, "fullPath"},
-          {DefaultRole, "isDefault"}, {ParameterRole, "parameter"}};
+  return {{IdRole, "entryId"},
+          {FileNameRole, "fileName"},
+          {FullPathRole, "fullPath"},
+          {DefaultRole, "isDefault"},
+          {ParameterRole, "parameter"}};
 }
 
 }  // namespace Castwell

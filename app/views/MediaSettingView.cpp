@@ -58,7 +58,9 @@ void MediaSettingView::Open(std::optional<int> id, const Json& entry) {
   emit changed();
 }
 
-void MediaSettingView::PickFile() { m_picker.PickFile(QString::fromUtf8(kPickFlag)); }
+void MediaSettingView::PickFile() {
+  m_picker.PickFile(QString::fromUtf8(kPickFlag));
+}
 
 void MediaSettingView::OnPicked(const QString& flag, const QString& path) {
   if (flag != QString::fromUtf8(kPickFlag)) return;

@@ -22,7 +22,9 @@ QString CycleButtonOf(const std::string& mode) {
 
 }  // namespace
 
-void OrvixPlayerControlView::SetVolume(double sliderValue) { SendToPlayer(VolumeCommand(sliderValue), true); }
+void OrvixPlayerControlView::SetVolume(double sliderValue) {
+  SendToPlayer(VolumeCommand(sliderValue), true);
+}
 
 QCoro::Task<> OrvixPlayerControlView::RefreshPlayerState() {
   const auto outcome = co_await Read(Reading::DeviceState);
@@ -67,7 +69,9 @@ QCoro::Task<> OrvixPlayerControlView::RefreshMediaList() {
   }
 }
 
-void OrvixPlayerControlView::ResetState() { SetCycleMode({}); }
+void OrvixPlayerControlView::ResetState() {
+  SetCycleMode({});
+}
 
 void OrvixPlayerControlView::SetVolumeFromState(double volume) {
   if (volume == m_volume) return;

@@ -22,10 +22,18 @@ Text Ask(Corvane::IRpcClient& client, const char* key) {
 
 }  // namespace
 
-Text GetPlayerType(Corvane::IRpcClient& client) { return Ask(client, "playerstate.getplayertype"); }
-Text GetMediaList(Corvane::IRpcClient& client) { return Ask(client, "playerstate.getmedialist"); }
-Text GetDeviceState(Corvane::IRpcClient& client) { return Ask(client, "GetDeviceState"); }
-Text GetPlayerConfig(Corvane::IRpcClient& client) { return Ask(client, "playerstate.getplayerconfig"); }
+Text GetPlayerType(Corvane::IRpcClient& client) {
+  return Ask(client, "playerstate.getplayertype");
+}
+Text GetMediaList(Corvane::IRpcClient& client) {
+  return Ask(client, "playerstate.getmedialist");
+}
+Text GetDeviceState(Corvane::IRpcClient& client) {
+  return Ask(client, "GetDeviceState");
+}
+Text GetPlayerConfig(Corvane::IRpcClient& client) {
+  return Ask(client, "playerstate.getplayerconfig");
+}
 
 Text SetPlayerConfig(Corvane::IRpcClient& client, const std::string& json) {
   CheckGate(client);

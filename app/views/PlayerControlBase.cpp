@@ -29,7 +29,9 @@ void PlayerControlBase::OnHidden() {
   m_media.Clear();
 }
 
-void PlayerControlBase::Send(const QString& command) { SendToPlayer(command.toStdString(), true); }
+void PlayerControlBase::Send(const QString& command) {
+  SendToPlayer(command.toStdString(), true);
+}
 
 QCoro::Task<> PlayerControlBase::SendToPlayer(std::string command, bool refresh) {
   auto client = m_global.rpcClient;
@@ -40,7 +42,8 @@ QCoro::Task<> PlayerControlBase::SendToPlayer(std::string command, bool refresh)
   const CallOutcome<void> outcome = co_await m_caller.Run<void>(job);
   EndBusy();
   if (!outcome.Ok()) {
-    m_log.Error(QStringLiteral("命令 %1 失败：%2").arg(QString::fromStdString(command), QString::fromStdString(outcome.Error)));
+    m_log.Error(QStringLiteral("命令 %1 失败：%2")
+                    .arg(QString::fromStdString(command), QString::fromStdString(outcome.Error)));
     emit settled();
     co_return;
   }

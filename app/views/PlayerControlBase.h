@@ -8,8 +8,8 @@
 #include <qcoro/qcorotask.h>
 
 #include "views/BaseView.h"
-#include "views/PlayerCaller.h"
 #include "views/MediaButtonModel.h"
+#include "views/PlayerCaller.h"
 
 namespace Corvane {
 class TcpCorvaneRpcClient;

@@ -20,7 +20,9 @@ namespace {
 
 constexpr int kMaxParallelChecks = 32;
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+QString Q(const std::string& text) {
+  return QString::fromStdString(text);
+}
 
 /// A plain TCP connect to `address`; true when it succeeds within `timeout`.
 bool Answers(const std::string& address, std::chrono::milliseconds timeout) {
@@ -93,13 +95,18 @@ void PlayerListView::LoadStoredPlayers() {
     for (const StoredPlayer& player : m_stored.Read(&skipped)) {
       m_rows.Append(player.PlayerName, player.PlayerHost, true);
     }
-    if (skipped > 0) m_platform.log->Write(QStringLiteral("%1 中有 %2 项不是对象，已跳过").arg(StoredPlayers::kFileName).arg(skipped));
+    if (skipped > 0)
+      m_platform.log->Write(
+          QStringLiteral("%1 中有 %2 项不是对象，已跳过").arg(StoredPlayers::kFileName).arg(skipped));
   } catch (const std::exception& error) {
-    m_platform.log->Error(QStringLiteral("读取 %1 失败：%2").arg(StoredPlayers::kFileName, QString::fromUtf8(error.what())));
+    m_platform.log->Error(
+        QStringLiteral("读取 %1 失败：%2").arg(StoredPlayers::kFileName, QString::fromUtf8(error.what())));
   }
 }
 
-void PlayerListView::RefreshItems() { StartCycle(); }
+void PlayerListView::RefreshItems() {
+  StartCycle();
+}
 
 void PlayerListView::StartCycle() {
   const unsigned cycle = ++m_cycle;
@@ -113,8 +120,9 @@ void PlayerListView::StartCycle() {
       m_platform.log->Write(Q(ip));
       try {
         auto onUpdate = [this, cycle](std::vector<FoundPlayer> players) {
-          QMetaObject::invokeMethod(this, [this, cycle, players = std::move(players)] { OnFound(cycle, players); },
-                                    Qt::QueuedConnection);
+          QMetaObject::invokeMethod(
+              this, [this, cycle, players = std::move(players)] { OnFound(cycle, players); },
+              Qt::QueuedConnection);
         };
         probes.push_back(m_probes(ip, onUpdate));
       } catch (const std::exception& error) {
@@ -150,8 +158,8 @@ void PlayerListView::CheckReachability(int rowId, const std::string& address) {
   const auto timeout = m_timing.ConnectTimeout;
   m_checks.start([this, rowId, address, timeout] {
     const bool reachable = Answers(address, timeout);
-    QMetaObject::invokeMethod(this, [this, rowId, reachable] { m_rows.SetReachable(rowId, reachable); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, rowId, reachable] { m_rows.SetReachable(rowId, reachable); }, Qt::QueuedConnection);
   });
 }
 

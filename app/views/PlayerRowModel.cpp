@@ -45,23 +45,34 @@ void PlayerRowModel::SetReachable(int id, bool reachable) {
   emit dataChanged(this->index(index), this->index(index), {ReachableRole});
 }
 
-int PlayerRowModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : Count(); }
+int PlayerRowModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : Count();
+}
 
 QVariant PlayerRowModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= Count()) return {};
   const Row& row = m_rows[index.row()];
   switch (role) {
-    case IdRole: return row.Id;
-    case NameRole: return QString::fromStdString(row.Name);
-    case AddressRole: return QString::fromStdString(row.Address);
-    case ManualRole: return row.Manual;
-    case ReachableRole: return row.Reachable;
-    default: return {};
+    case IdRole:
+      return row.Id;
+    case NameRole:
+      return QString::fromStdString(row.Name);
+    case AddressRole:
+      return QString::fromStdString(row.Address);
+    case ManualRole:
+      return row.Manual;
+    case ReachableRole:
+      return row.Reachable;
+    default:
+      return {};
   }
 }
 
 QHash<int, QByteArray> PlayerRowModel::roleNames() const {
-  return {{IdRole, "rowId"}, {NameRole, "name"}, {AddressRole, "address"}, {ManualRole, "manual"},
+  return {{IdRole, "rowId"},
+          {NameRole, "name"},
+          {AddressRole, "address"},
+          {ManualRole, "manual"},
           {ReachableRole, "reachable"}};
 }
 

@@ -8,8 +8,8 @@
 #include "platform/DebugLog.h"
 #include "platform/FilePicker.h"
 #include "views/GlobalData.h"
-#include "views/PlayerCalls.h"
 #include "views/PlayerCaller.h"
+#include "views/PlayerCalls.h"
 #include "views/Toast.h"
 #include "views/model/Tools.h"
 
@@ -23,7 +23,9 @@ using Json = PlayerSettingView::Json;
 constexpr const char* kMarker = "#Path=";
 constexpr const char* kDefaultPlayPathFlag = "defaultplaypath";
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+QString Q(const std::string& text) {
+  return QString::fromStdString(text);
+}
 
 /// The local path of a marked value, or none.
 std::optional<std::string> MarkedPath(const std::string& value) {
@@ -64,8 +66,9 @@ PlayerSettingView::PlayerSettingView(GlobalData& global, PlayerCaller& caller, T
       m_seamra(QStringLiteral("Seamra 播放器设置"), ConfigPanel::SeamraRows()),
       m_tapwell(QStringLiteral("Tapwell 播放器设置"), ConfigPanel::TapwellRows()),
       m_editor(picker) {
-  m_editor.SetHandlers([this](std::optional<int> id, Json entry, bool picked) { OnSaved(id, std::move(entry), picked); },
-                       [this](int id, const Json& entry) { OnDeleted(id, entry); });
+  m_editor.SetHandlers(
+      [this](std::optional<int> id, Json entry, bool picked) { OnSaved(id, std::move(entry), picked); },
+      [this](int id, const Json& entry) { OnDeleted(id, entry); });
 }
 
 PlayerSettingView::~PlayerSettingView() {
@@ -154,13 +157,17 @@ QCoro::Task<> PlayerSettingView::RefreshPlayerParameter() {
   emit settled();
 }
 
-void PlayerSettingView::AddMedia() { m_editor.Open(std::nullopt, Json::object()); }
+void PlayerSettingView::AddMedia() {
+  m_editor.Open(std::nullopt, Json::object());
+}
 
 void PlayerSettingView::EditMedia(int entryId) {
   if (const auto* entry = m_media.Find(entryId)) m_editor.Open(entryId, entry->Value);
 }
 
-void PlayerSettingView::PickDefaultPlayPath() { m_picker.PickFile(QString::fromUtf8(kDefaultPlayPathFlag)); }
+void PlayerSettingView::PickDefaultPlayPath() {
+  m_picker.PickFile(QString::fromUtf8(kDefaultPlayPathFlag));
+}
 
 void PlayerSettingView::OnPicked(const QString& flag, const QString& path) {
   // Every pick counts, for whichever field: only picked files may ever be pushed.
@@ -190,12 +197,14 @@ void PlayerSettingView::CancelUpdate() {
   if (m_cancel) m_cancel->request_stop();
 }
 
-std::string PlayerSettingView::PrepareApply(std::vector<std::string>& pushList, std::vector<std::string>& deletions) {
+std::string PlayerSettingView::PrepareApply(std::vector<std::string>& pushList,
+                                            std::vector<std::string>& deletions) {
   if (!m_current) return "没有可用的配置面板";
   auto info = m_document.find("PlayerInfo");
   if (info == m_document.end() || !info->is_object()) return "播放器配置缺少 PlayerInfo";
   const std::string packFailure = m_current->Pack();
-  if (!packFailure.empty()) m_toast.ShowMessage(QStringLiteral("数据组装失败：") + Q(packFailure), Toast::kMedium);
+  if (!packFailure.empty())
+    m_toast.ShowMessage(QStringLiteral("数据组装失败：") + Q(packFailure), Toast::kMedium);
   m_document["MediaInfoList"] = m_media.ToArray();
 
   std::vector<std::string> marked;
@@ -265,7 +274,8 @@ QCoro::Task<> PlayerSettingView::Apply() {
       if (cutOff) break;
 
       const bool cancelled = cancel->stop_requested();
-      const std::string json = cancelled ? std::string() : m_document.dump(-1, ' ', false, Json::error_handler_t::replace);
+      const std::string json =
+          cancelled ? std::string() : m_document.dump(-1, ' ', false, Json::error_handler_t::replace);
       std::function<std::optional<std::string>()> send = [client, json] {
         return PlayerCalls::SetPlayerConfig(*client, json);
       };
@@ -297,7 +307,8 @@ QCoro::Task<> PlayerSettingView::Apply() {
   emit settled();
 }
 
-QCoro::Task<Corvane::Result> PlayerSettingView::TransferFile(std::shared_ptr<Client> client, std::string path) {
+QCoro::Task<Corvane::Result> PlayerSettingView::TransferFile(std::shared_ptr<Client> client,
+                                                             std::string path) {
   const std::string name = Tools::FileName(path);
   auto file = std::make_shared<Corvane::FileOperator>();
   file->SetResourcePath(path);

@@ -9,8 +9,8 @@
 
 #include <QString>
 
-#include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
+#include <nlohmann/json.hpp>
 
 #include <corvane/core/results/Result.h>
 

@@ -39,7 +39,7 @@ std::string FormatAssetPath(std::string_view filePath) {
 
 bool IsImg(std::string_view fileName) {
   static constexpr std::array<std::string_view, 8> kEndings = {".png", ".jpg", ".jpeg", ".bmp",
-                                                              ".BMP", ".PNG", ".JPG", ".JPEG"};
+                                                               ".BMP", ".PNG", ".JPG",  ".JPEG"};
   for (auto ending : kEndings) {
     if (fileName.ends_with(ending)) return true;
   }
