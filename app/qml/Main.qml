@@ -55,6 +55,7 @@ ApplicationWindow {
 
     FileDialog {
         id: fileDialog
+        objectName: "fileDialog"
         title: "选择媒体文件"
         nameFilters: filePicker.nameFilters
         onAccepted: filePicker.Finish(selectedFile)
