@@ -36,10 +36,12 @@ Rectangle {
             Material.elevation: 1
             Material.background: Theme.surface
             ScrollView {
+                id: terms
                 anchors.fill: parent
+                contentWidth: availableWidth
                 clip: true
                 Label {
-                    width: parent.width
+                    width: terms.availableWidth
                     wrapMode: Text.WordWrap
                     textFormat: Text.PlainText
                     lineHeight: 1.3

@@ -85,12 +85,13 @@ QCoro::Task<> ControlView::Run(unsigned attempt) {
 
   // The disconnect handler runs on a network thread under the client's lock: it only posts.
   QPointer<ControlView> self(this);
-  auto onDisconnect = [self, attempt](Corvane::ITcpClientBase&, Corvane::DisconnectEventArgs& e) {
+  const unsigned connection = ++m_connection;
+  auto onDisconnect = [self, connection](Corvane::ITcpClientBase&, Corvane::DisconnectEventArgs& e) {
     const QString message = QString::fromStdString(e.Message);
     QMetaObject::invokeMethod(
         self.data(),
-        [self, attempt, message] {
-          if (self) self->OnDisconnected(attempt, message);
+        [self, connection, message] {
+          if (self) self->OnDisconnected(connection, message);
         },
         Qt::QueuedConnection);
   };
@@ -161,10 +162,10 @@ void ControlView::Fail(unsigned attempt, const QString& message) {
   emit settled();
 }
 
-void ControlView::OnDisconnected(unsigned attempt, const QString& message) {
-  if (attempt != m_attempt || !m_client) return;
-  m_toast.ShowMessage(QStringLiteral("播放器断开连接:") + message, Toast::kLong, [this, attempt] {
-    if (attempt == m_attempt) BackToServerListPanel();
+void ControlView::OnDisconnected(unsigned connection, const QString& message) {
+  if (connection != m_connection || !m_client) return;
+  m_toast.ShowMessage(QStringLiteral("播放器断开连接:") + message, Toast::kLong, [this, connection] {
+    if (connection == m_connection && m_client) BackToServerListPanel();
   });
 }
 
@@ -191,6 +192,7 @@ void ControlView::ReleaseClient() {
   m_client.reset();
   Release(client, m_disconnectToken);
   m_disconnectToken = {};
+  ++m_connection;
 }
 
 void ControlView::SetWaiting(bool waiting) {

@@ -73,7 +73,7 @@ class ControlView : public BaseView {
   QCoro::Task<> ShowControlView(unsigned attempt);
   /// A 3 s failure toast whose return to the list happens only if `attempt` is still current.
   void Fail(unsigned attempt, const QString& message);
-  void OnDisconnected(unsigned attempt, const QString& message);
+  void OnDisconnected(unsigned connection, const QString& message);
   void ReleaseClient();
   void SetWaiting(bool waiting);
   void SetSettingsButtonShown(bool shown);
@@ -87,6 +87,8 @@ class ControlView : public BaseView {
   std::shared_ptr<Corvane::TcpCorvaneRpcClient> m_client;
   Corvane::EventToken m_disconnectToken;
   unsigned m_attempt = 0;
+  /// Counts the clients made, so that a disconnect of a client already released is ignored.
+  unsigned m_connection = 0;
   QString m_deviceName;
   bool m_waiting = false;
   bool m_settingsButtonShown = false;

@@ -353,9 +353,10 @@ void WindowTests::WideWindowShowsEveryScreen() {
   }
   QVERIFY(ui.Click(QStringLiteral("backButton")));
   QVERIFY(ui.Click(QStringLiteral("backButton")));
-  QTRY_VERIFY_WITH_TIMEOUT(ui.App().List().Shown(), kStepTimeout);
+  QTRY_VERIFY_WITH_TIMEOUT(ui.App().List().Shown() && !ui.App().List().Refreshing(), kStepTimeout);
   QVERIFY(ui.Click(QStringLiteral("playerRow_") + QString::fromStdString(player.Address())));
-  QTRY_COMPARE_WITH_TIMEOUT(ui.App().Multi().Media().Count(), 2, kStepTimeout);
+  QTRY_VERIFY2_WITH_TIMEOUT(ui.App().Multi().Media().Count() == 2,
+                            qPrintable(ui.Platform().Log.Lines().join('\n')), kStepTimeout);
   QTRY_VERIFY_WITH_TIMEOUT(!ui.App().Multi().Busy(), kStepTimeout);
   ui.Snap(QStringLiteral("13-multi-window"));
   QCOMPARE(ui.App().Multi().Media().Buttons()[0].Command, std::string("orvix-7"));
