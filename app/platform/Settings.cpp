@@ -2,9 +2,8 @@
 
 #include <QDir>
 
-#ifndef CASTWELL_DEFAULT_PASSWORD
-#error "the build sets CASTWELL_DEFAULT_PASSWORD"
-#endif
+#include <app/proxy/PlayerDefaults.h>
+
 #ifndef CASTWELL_SITE_ADDRESS
 #define CASTWELL_SITE_ADDRESS ""
 #endif
@@ -43,7 +42,7 @@ void Settings::Sync() {
 }
 
 QString Settings::DefaultPassword() const {
-  return Text(QStringLiteral("DefaultPlayerPassword"), QStringLiteral(CASTWELL_DEFAULT_PASSWORD));
+  return Text(QStringLiteral("DefaultPlayerPassword"), QString::fromStdString(DefaultPlayerPassword()));
 }
 
 QString Settings::SiteAddress() const {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "views/model/Tools.h"
+#include <app/views/model/Tools.h>
 
 namespace Castwell {
 
@@ -292,7 +292,7 @@ QVariant ConfigPanel::data(const QModelIndex& index, int role) const {
       return state.Index >= 0 && state.Index < spec.Options.size() ? state.Index : -1;
     case TextRole:
       if (spec.Form != Kind::PlayPath) return state.Text;
-      return QString::fromStdString(Tools::FileName(Tools::FormatAssetPath(state.Text.toStdString())));
+      return QString::fromStdString(Tools::FileNameOf(Tools::FormatAssetPath(state.Text.toStdString())));
     case ValueRole:
       return state.Volume;
     default:

@@ -9,14 +9,14 @@
 #include <corvane/sockets/config/CorvaneConfigExtension.h>
 #include <corvane/sockets/interfaces/ClientExtension.h>
 
+#include <app/proxy/PlayerState.h>
+#include <app/views/model/Tools.h>
 #include "platform/DebugLog.h"
 #include "views/GlobalData.h"
 #include "views/MultiWindowsSeamraPlayerControlView.h"
 #include "views/OrvixPlayerControlView.h"
 #include "views/PlayerCaller.h"
-#include "views/PlayerCalls.h"
 #include "views/Toast.h"
-#include "views/model/Tools.h"
 
 namespace Castwell {
 
@@ -76,7 +76,7 @@ QCoro::Task<> ControlView::Run(unsigned attempt) {
     Fail(attempt, QStringLiteral("目标播放器地址为空"));
     co_return;
   }
-  const std::string address = Tools::DecimalHost(m_global.address);
+  const std::string address = Tools::DecimalIPHost(m_global.address);
   const std::string password = m_global.password;
   SetWaiting(true);
   m_deviceName = QString::fromStdString(m_global.hostName);
@@ -130,7 +130,7 @@ QCoro::Task<> ControlView::Run(unsigned attempt) {
 QCoro::Task<> ControlView::ShowControlView(unsigned attempt) {
   SetWaiting(true);
   auto client = m_client;
-  std::function<std::optional<std::string>()> job = [client] { return PlayerCalls::GetPlayerType(*client); };
+  std::function<std::optional<std::string>()> job = [client] { return RpcProxy::GetPlayerType(*client); };
   const auto outcome = co_await m_caller.Run<std::optional<std::string>>(job);
   if (attempt != m_attempt || !Shown()) co_return;
   if (outcome.CutOff) co_return;  // the disconnect brings its own toast and return

@@ -1,6 +1,6 @@
 #include "views/MediaEntryModel.h"
 
-#include "views/model/Tools.h"
+#include <app/views/model/Tools.h>
 
 namespace Castwell {
 
@@ -100,7 +100,7 @@ QVariant MediaEntryModel::data(const QModelIndex& index, int role) const {
     case IdRole:
       return entry.Id;
     case FileNameRole:
-      return QString::fromStdString(Tools::FileName(path));
+      return QString::fromStdString(Tools::FileNameOf(path));
     case FullPathRole:
       return QString::fromStdString(path);
     case DefaultRole: {

@@ -1,8 +1,8 @@
 #include "views/MediaSettingView.h"
 
+#include <app/views/model/Tools.h>
 #include "platform/FilePicker.h"
 #include "views/MediaEntryModel.h"
-#include "views/model/Tools.h"
 
 namespace Castwell {
 
@@ -30,7 +30,7 @@ void MediaSettingView::SetHandlers(SavedHandler saved, DeletedHandler deleted) {
 }
 
 QString MediaSettingView::FileName() const {
-  return QString::fromStdString(Tools::FileName(Tools::FormatAssetPath(m_fullPath.toStdString())));
+  return QString::fromStdString(Tools::FileNameOf(Tools::FormatAssetPath(m_fullPath.toStdString())));
 }
 
 void MediaSettingView::SetDefaultIndex(int index) {

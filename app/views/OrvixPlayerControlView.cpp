@@ -2,11 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <app/views/model/DeviceState.h>
+#include <app/views/model/Tools.h>
 #include "platform/DebugLog.h"
 #include "views/GlobalData.h"
 #include "views/Toast.h"
-#include "views/model/DeviceState.h"
-#include "views/model/Tools.h"
 
 namespace Castwell {
 
@@ -62,7 +62,7 @@ QCoro::Task<> OrvixPlayerControlView::RefreshMediaList() {
     for (const auto& item : list) {
       const auto path = item.at("FilePath").get<std::string>();
       const auto id = item.at("Id").get<int32_t>();
-      m_media.Append({Tools::FileName(Tools::FormatAssetPath(path)), "orvix-" + std::to_string(id)});
+      m_media.Append({Tools::FileNameOf(Tools::FormatAssetPath(path)), "orvix-" + std::to_string(id)});
     }
   } catch (const std::exception& error) {
     m_log.Error(QStringLiteral("媒体列表解析失败：") + QString::fromUtf8(error.what()));

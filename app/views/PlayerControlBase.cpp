@@ -1,8 +1,8 @@
 #include "views/PlayerControlBase.h"
 
+#include <app/proxy/PlayerState.h>
 #include "platform/DebugLog.h"
 #include "views/GlobalData.h"
-#include "views/PlayerCalls.h"
 #include "views/Toast.h"
 
 #include <qcoro/qcorotimer.h>
@@ -38,7 +38,7 @@ QCoro::Task<> PlayerControlBase::SendToPlayer(std::string command, bool refresh)
   if (!client) co_return;
   const unsigned generation = Generation();
   BeginBusy();
-  std::function<void()> job = [client, command] { PlayerCalls::SetMessageToPlayer(*client, command); };
+  std::function<void()> job = [client, command] { RpcProxy::SetMessageToPlayer(*client, command); };
   const CallOutcome<void> outcome = co_await m_caller.Run<void>(job);
   EndBusy();
   if (!outcome.Ok()) {
@@ -64,7 +64,7 @@ QCoro::Task<std::optional<PlayerControlBase::TextOutcome>> PlayerControlBase::Re
     co_return std::nullopt;
   }
   std::function<std::optional<std::string>()> job = [client, state] {
-    return state ? PlayerCalls::GetDeviceState(*client) : PlayerCalls::GetMediaList(*client);
+    return state ? RpcProxy::GetDeviceState(*client) : RpcProxy::GetMediaList(*client);
   };
   TextOutcome outcome = co_await m_caller.Run<std::optional<std::string>>(job);
   EndBusy();

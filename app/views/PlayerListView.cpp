@@ -8,11 +8,13 @@
 #include <corvane/sockets/interfaces/ClientExtension.h>
 #include <corvane/sockets/tcp/TcpClientBase.h>
 
+#include <app/proxy/PlayerDefaults.h>
+
+#include <app/views/model/Tools.h>
 #include "platform/DebugLog.h"
 #include "platform/Platform.h"
 #include "views/GlobalData.h"
 #include "views/Toast.h"
-#include "views/model/Tools.h"
 
 namespace Castwell {
 
@@ -31,7 +33,7 @@ bool Answers(const std::string& address, std::chrono::milliseconds timeout) {
   try {
     client = std::make_shared<Corvane::TcpClient>();
     auto config = std::make_shared<Corvane::CorvaneConfig>();
-    Corvane::SetRemoteIPHost(*config, Tools::DecimalHost(address));
+    Corvane::SetRemoteIPHost(*config, Tools::DecimalIPHost(address));
     client->Setup(config);
     client->Connect(timeout);
     reachable = true;
@@ -203,7 +205,7 @@ bool PlayerListView::AddPlayer(const QString& name, const QString& ip) {
     return false;
   }
   CloseAddDialog();
-  const StoredPlayer player{name.toStdString(), ip.toStdString() + ":" + std::to_string(kManualPort)};
+  const StoredPlayer player{name.toStdString(), ip.toStdString() + ":" + std::to_string(kManualPlayerPort)};
   m_rows.Append(player.PlayerName, player.PlayerHost, true);
   try {
     m_stored.Append(player);

@@ -9,10 +9,10 @@
 #include <QObject>
 #include <QThreadPool>
 
+#include <app/views/model/StoredPlayers.h>
 #include "views/BaseView.h"
 #include "views/PlayerDiscovery.h"
 #include "views/PlayerRowModel.h"
-#include "views/model/StoredPlayers.h"
 
 namespace Castwell {
 
@@ -37,9 +37,6 @@ class PlayerListView : public BaseView {
   Q_PROPERTY(bool addDialogShown READ AddDialogShown NOTIFY addDialogShownChanged)
 
  public:
-  static constexpr const char* kBeaconType = "orvixplayer";
-  static constexpr int kManualPort = 8890;
-
   using Timing = PlayerListTiming;
 
   PlayerListView(GlobalData& global, Platform& platform, Toast& toast, ProbeFactory probes,

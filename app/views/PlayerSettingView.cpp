@@ -5,13 +5,13 @@
 #include <corvane/rpc/tcp/TcpCorvaneRpcClient.h>
 #include <corvane/rpc/transfer/FileOperator.h>
 
+#include <app/proxy/PlayerState.h>
+#include <app/views/model/Tools.h>
 #include "platform/DebugLog.h"
 #include "platform/FilePicker.h"
 #include "views/GlobalData.h"
 #include "views/PlayerCaller.h"
-#include "views/PlayerCalls.h"
 #include "views/Toast.h"
-#include "views/model/Tools.h"
 
 namespace Castwell {
 
@@ -121,8 +121,8 @@ QCoro::Task<> PlayerSettingView::RefreshPlayerParameter() {
   SetLoading(true);
   using Pair = std::pair<std::optional<std::string>, std::optional<std::string>>;
   std::function<Pair()> job = [client] {
-    auto type = PlayerCalls::GetPlayerType(*client);
-    return Pair(type, PlayerCalls::GetPlayerConfig(*client));
+    auto type = RpcProxy::GetPlayerType(*client);
+    return Pair(type, RpcProxy::GetPlayerConfig(*client));
   };
   const auto outcome = co_await m_caller.Run<Pair>(job);
   if (generation != Generation()) co_return;
@@ -214,7 +214,7 @@ std::string PlayerSettingView::PrepareApply(std::vector<std::string>& pushList,
   for (const std::string& value : marked) {
     const auto path = MarkedPath(value);
     if (!path || !m_pickedPaths.contains(*path)) continue;
-    const std::string name = Tools::FileName(*path);
+    const std::string name = Tools::FileNameOf(*path);
     auto [at, inserted] = byName.emplace(name, *path);
     if (!inserted && at->second != *path) return "两个文件同名，无法推送：" + name;
     if (inserted) pushList.push_back(*path);
@@ -249,11 +249,11 @@ QCoro::Task<> PlayerSettingView::Apply() {
   if (failure.empty()) failure = PrepareApply(pushList, deletions);
   if (failure.empty()) {
     do {
-      std::function<void()> enter = [client] { PlayerCalls::EnterUpdateMode(*client); };
+      std::function<void()> enter = [client] { RpcProxy::EnterUpdateMode(*client); };
       if (!step(co_await m_caller.Run<void>(enter))) break;
       co_await QCoro::sleepFor(m_timing.UpdateModeDelay);
       std::function<void()> remove = [client, deletions] {
-        for (const auto& path : deletions) PlayerCalls::DeleteFileByFileName(*client, path);
+        for (const auto& path : deletions) RpcProxy::DeleteFileByFileName(*client, path);
       };
       if (!step(co_await m_caller.Run<void>(remove))) break;
       m_needDeleteFileList.clear();
@@ -263,7 +263,8 @@ QCoro::Task<> PlayerSettingView::Apply() {
         if (cancel->stop_requested()) break;
         const Corvane::Result result = co_await TransferFile(client, path);
         if (result.ResultCode() != Corvane::ResultCode::Success) {
-          failedTexts.push_back("[" + Tools::FileName(path) + "] 传输未完成:" + Corvane::ResultText(result));
+          failedTexts.push_back("[" + Tools::FileNameOf(path) +
+                                "] 传输未完成:" + Corvane::ResultText(result));
         }
         if (!client->IsHandshaked()) {
           failure = "播放器断开连接";
@@ -277,7 +278,7 @@ QCoro::Task<> PlayerSettingView::Apply() {
       const std::string json =
           cancelled ? std::string() : m_document.dump(-1, ' ', false, Json::error_handler_t::replace);
       std::function<std::optional<std::string>()> send = [client, json] {
-        return PlayerCalls::SetPlayerConfig(*client, json);
+        return RpcProxy::SetPlayerConfig(*client, json, Corvane::InvokeOption(kApplyTimeout));
       };
       const auto sent = co_await m_caller.Run<std::optional<std::string>>(send);
       if (!step(sent)) break;
@@ -309,7 +310,7 @@ QCoro::Task<> PlayerSettingView::Apply() {
 
 QCoro::Task<Corvane::Result> PlayerSettingView::TransferFile(std::shared_ptr<Client> client,
                                                              std::string path) {
-  const std::string name = Tools::FileName(path);
+  const std::string name = Tools::FileNameOf(path);
   auto file = std::make_shared<Corvane::FileOperator>();
   file->SetResourcePath(path);
   file->SetSavePath(name);

@@ -58,6 +58,8 @@ class PlayerSettingView : public BaseView {
 
  public:
   using Json = nlohmann::ordered_json;
+  /// The configuration call of an apply may take this long; every other call takes the default.
+  static constexpr std::chrono::milliseconds kApplyTimeout{60000};
 
   using Timing = PlayerSettingTiming;
 

@@ -5,6 +5,9 @@
 
 #include <fstream>
 
+#include <app/views/model/DeviceState.h>
+#include <app/views/model/StoredPlayers.h>
+#include <app/views/model/Tools.h>
 #include "TestPlatform.h"
 #include "TestPlayer.h"
 #include "views/AppShell.h"
@@ -18,9 +21,6 @@
 #include "views/PlayerPassword.h"
 #include "views/PlayerSettingView.h"
 #include "views/Toast.h"
-#include "views/model/DeviceState.h"
-#include "views/model/StoredPlayers.h"
-#include "views/model/Tools.h"
 
 using namespace Castwell;
 using namespace Castwell::Testing;
@@ -60,8 +60,8 @@ void ViewRulesTests::ToolsTestAddressesPathsAndNames() {
                           {"１.2.3.4", false}}) {
     QCOMPARE(Tools::IsIP(c.Text), c.Valid);
   }
-  QCOMPARE(Tools::DecimalHost("192.168.001.010:8890"), std::string("192.168.1.10:8890"));
-  QCOMPARE(Tools::DecimalHost("host:1"), std::string("host:1"));
+  QCOMPARE(Tools::DecimalIPHost("192.168.001.010:8890"), std::string("192.168.1.10:8890"));
+  QCOMPARE(Tools::DecimalIPHost("host:1"), std::string("host:1"));
   QCOMPARE(Tools::FormatAssetPath("  C:\\\\media\\a.mp4 "), std::string("C:/media/a.mp4"));
   QCOMPARE(Tools::FormatAssetPath("a///b"), std::string("a//b"));
   QCOMPARE(Tools::FormatAssetPath("a/////b"), std::string("a/b"));
@@ -70,7 +70,7 @@ void ViewRulesTests::ToolsTestAddressesPathsAndNames() {
   QVERIFY(Tools::IsStream("rtsp://cam/1"));
   QVERIFY(!Tools::IsStream("HTTP://x"));
   QVERIFY(!Tools::IsStream("https://x"));
-  QCOMPARE(Tools::FileName("/storage/emulated/0/Movies/trailer.mp4"), std::string("trailer.mp4"));
+  QCOMPARE(Tools::FileNameOf("/storage/emulated/0/Movies/trailer.mp4"), std::string("trailer.mp4"));
 }
 
 void ViewRulesTests::DeviceStateIsReadPartByPart() {

@@ -1,11 +1,10 @@
-#include "views/model/DeviceState.h"
+#include <app/views/model/DeviceState.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
 #include <vector>
-
-#include <QString>
 
 namespace Castwell {
 
@@ -15,13 +14,29 @@ constexpr double kVolumeScale = 100;
 // Slider values such as 0.29 are a little below their decimal in binary; this keeps 29 from 28.
 constexpr double kRoundingAllowance = 1e-6;
 
+/// The length of the UTF-8 sequence that starts with `lead`; 1 for a byte that starts none.
+size_t SequenceLength(unsigned char lead) {
+  if (lead >= 0xF0 && lead < 0xF8) return 4;
+  if (lead >= 0xE0) return lead < 0xF0 ? 3 : 1;
+  if (lead >= 0xC0) return 2;
+  return 1;
+}
+
 /// Removes leading code points of `text` for as long as they occur in `label`.
-std::string StripLabel(const std::string& text, const char16_t* label) {
-  const QString set = QString::fromUtf16(label);
-  const QString line = QString::fromStdString(text);
-  qsizetype start = 0;
-  while (start < line.size() && set.contains(line.at(start))) ++start;
-  return line.mid(start).toStdString();
+std::string StripLabel(const std::string& text, std::string_view label) {
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t length =
+        std::min(SequenceLength(static_cast<unsigned char>(text[start])), text.size() - start);
+    const std::string_view point(text.data() + start, length);
+    bool inLabel = false;
+    for (size_t at = 0; at < label.size(); at += SequenceLength(static_cast<unsigned char>(label[at]))) {
+      if (label.substr(at, SequenceLength(static_cast<unsigned char>(label[at]))) == point) inLabel = true;
+    }
+    if (!inLabel) break;
+    start += length;
+  }
+  return text.substr(start);
 }
 
 std::optional<double> ParseNumber(std::string text) {
@@ -54,7 +69,7 @@ DeviceStateParse ParseDeviceState(std::string_view text) {
     parse.Error = "设备状态为空";
     return parse;
   }
-  parse.Volume = ParseNumber(StripLabel(lines.back(), u"音量大小："));
+  parse.Volume = ParseNumber(StripLabel(lines.back(), "音量大小："));
   if (!parse.Volume) {
     parse.Error = "音量格式错误：" + lines.back();
     return parse;
@@ -69,7 +84,7 @@ DeviceStateParse ParseDeviceState(std::string_view text) {
     parse.Error = "设备状态缺少循环状态";
     return parse;
   }
-  parse.CycleMode = StripLabel(lines[2], u"循环状态：");
+  parse.CycleMode = StripLabel(lines[2], "循环状态：");
   return parse;
 }
 

@@ -1,4 +1,4 @@
-#include "views/model/StoredPlayers.h"
+#include <app/views/model/StoredPlayers.h>
 
 #include <fstream>
 #include <sstream>

@@ -1,77 +1,114 @@
-#include "views/model/Tools.h"
+#include <app/views/model/Tools.h>
 
 #include <array>
-#include <regex>
+#include <cstdint>
+#include <optional>
+#include <vector>
 
 namespace Castwell::Tools {
 
 namespace {
 
-std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
-  std::string out;
-  size_t start = 0;
-  for (size_t at; (at = text.find(from, start)) != std::string::npos; start = at + from.size()) {
-    out.append(text, start, at - start).append(to);
-  }
-  return out.append(text, start);
+constexpr int kIPv4Parts = 4;
+constexpr int kMaxPartDigits = 3;
+constexpr int kMaxPartValue = 255;
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
 }
 
-std::string Trim(const std::string& text) {
-  constexpr std::string_view kSpace = " \t\r\n\v\f";
-  const size_t first = text.find_first_not_of(kSpace);
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
+/// The four parts of a dotted IPv4 text, as decimal numbers; none when it is not one.
+std::optional<std::array<int, kIPv4Parts>> ParseIPv4(std::string_view ip) {
+  std::array<int, kIPv4Parts> parts{};
+  size_t at = 0;
+  for (int i = 0; i < kIPv4Parts; ++i) {
+    if (i > 0) {
+      if (at >= ip.size() || ip[at] != '.') return std::nullopt;
+      ++at;
+    }
+    int digits = 0;
+    int value = 0;
+    while (at < ip.size() && IsDigit(ip[at]) && digits < kMaxPartDigits) {
+      value = value * 10 + (ip[at] - '0');
+      ++at;
+      ++digits;
+    }
+    if (digits == 0 || value > kMaxPartValue) return std::nullopt;
+    parts[static_cast<size_t>(i)] = value;
+  }
+  if (at != ip.size()) return std::nullopt;
+  return parts;
+}
+
+std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
+  std::string out;
+  size_t at = 0;
+  while (true) {
+    size_t next = text.find(from, at);
+    if (next == std::string_view::npos) break;
+    out.append(text.substr(at, next - at));
+    out.append(to);
+    at = next + from.size();
+  }
+  out.append(text.substr(at));
+  return out;
+}
+
+std::string Trim(std::string_view text) {
+  constexpr std::string_view kSpace = " \t\n\r\f\v";
+  size_t first = text.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) return {};
+  size_t last = text.find_last_not_of(kSpace);
+  return std::string(text.substr(first, last - first + 1));
+}
+
+bool EndsWithAny(std::string_view text, std::initializer_list<std::string_view> endings) {
+  for (auto ending : endings) {
+    if (text.ends_with(ending)) return true;
+  }
+  return false;
 }
 
 }  // namespace
 
 bool IsIP(std::string_view ip) {
-  static const std::regex kIpv4(
-      R"(((2[0-4][0-9]|25[0-5]|[01]?[0-9][0-9]?)\.){3}(2[0-4][0-9]|25[0-5]|[01]?[0-9][0-9]?))");
-  return std::regex_match(ip.begin(), ip.end(), kIpv4);
+  return ParseIPv4(ip).has_value();
+}
+
+std::string DecimalIPHost(std::string_view host) {
+  size_t colon = host.rfind(':');
+  std::string_view address = colon == std::string_view::npos ? host : host.substr(0, colon);
+  auto parts = ParseIPv4(address);
+  if (!parts) return std::string(host);
+  std::string out;
+  for (size_t i = 0; i < parts->size(); ++i) {
+    if (i > 0) out += '.';
+    out += std::to_string((*parts)[i]);
+  }
+  if (colon != std::string_view::npos) out.append(host.substr(colon));
+  return out;
 }
 
 std::string FormatAssetPath(std::string_view filePath) {
-  std::string text = ReplaceAll(std::string(filePath), "\\", "/");
-  text = Trim(ReplaceAll(std::move(text), "//", "/"));
-  return Trim(ReplaceAll(std::move(text), "///", "/"));
+  std::string path = ReplaceAll(filePath, "\\", "/");
+  path = Trim(ReplaceAll(path, "//", "/"));
+  return Trim(ReplaceAll(path, "///", "/"));
 }
 
-bool IsImg(std::string_view fileName) {
-  static constexpr std::array<std::string_view, 8> kEndings = {".png", ".jpg", ".jpeg", ".bmp",
-                                                               ".BMP", ".PNG", ".JPG",  ".JPEG"};
-  for (auto ending : kEndings) {
-    if (fileName.ends_with(ending)) return true;
-  }
-  return false;
-}
-
-bool IsStream(std::string_view fileName) {
-  static constexpr std::array<std::string_view, 4> kSchemes = {"http://", "rtp://", "mms://", "rtsp://"};
-  for (auto scheme : kSchemes) {
-    if (fileName.starts_with(scheme)) return true;
-  }
-  return false;
-}
-
-std::string FileName(std::string_view path) {
-  const size_t slash = path.rfind('/');
+std::string FileNameOf(std::string_view path) {
+  size_t slash = path.rfind('/');
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-std::string DecimalHost(std::string_view host) {
-  const size_t colon = host.rfind(':');
-  const std::string_view ip = colon == std::string_view::npos ? host : host.substr(0, colon);
-  if (!IsIP(ip)) return std::string(host);
-  std::string out;
-  size_t start = 0;
-  for (int part = 0; part < 4; ++part) {
-    const size_t dot = part < 3 ? ip.find('.', start) : ip.size();
-    out += std::to_string(std::stoi(std::string(ip.substr(start, dot - start))));
-    if (part < 3) out += '.';
-    start = dot + 1;
+bool IsImg(std::string_view fileName) {
+  return EndsWithAny(fileName, {".png", ".jpg", ".jpeg", ".bmp", ".BMP", ".PNG", ".JPG", ".JPEG"});
+}
+
+bool IsStream(std::string_view fileName) {
+  for (std::string_view scheme : {"http://", "rtp://", "mms://", "rtsp://"}) {
+    if (fileName.starts_with(scheme)) return true;
   }
-  return colon == std::string_view::npos ? out : out + std::string(host.substr(colon));
+  return false;
 }
 
 }  // namespace Castwell::Tools
