@@ -14,6 +14,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <standin/PlayerDevice.h>
+#include <standin/StandinPlayer.h>
 #include "TestPlatform.h"
 #include "TestPlayer.h"
 #include "views/AppShell.h"
@@ -134,6 +136,16 @@ class WindowFixture {
         QStringLiteral("%1-%2x%3.png").arg(name).arg(m_window->width()).arg(m_window->height())));
   }
 
+  /// Adds a media entry for the local file `path` on the settings page, through the editor.
+  void AddPickedMedia(const QString& path) {
+    QVERIFY(Click(QStringLiteral("btnAddMedia")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_app.Setting().Editor().Shown(), kStepTimeout);
+    QVERIFY(Click(QStringLiteral("btnPlayPath")));
+    ChooseFile(path);
+    QVERIFY(Click(QStringLiteral("btnSave")));
+    Settle();
+  }
+
   /// Consent, then the list with the found players and their checks.
   void PassConsent() {
     QVERIFY(Click(QStringLiteral("agreeButton")));
@@ -160,6 +172,7 @@ class WindowTests : public QObject {
   void cleanup() { QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.join('\n'))); }
 
   void MainRoadPushesAPickedFileIdenticalToThePlayer();
+  void MainRoadOnTheStandinPlayer();
   void WrongPasswordReturnsToTheList();
   void PlayerThatDiesInMidPushReturnsToTheList();
   void PlayerThatAnswersRubbishLeavesTheWindowUsable();
@@ -243,13 +256,59 @@ void WindowTests::MainRoadPushesAPickedFileIdenticalToThePlayer() {
   QCOMPARE(sent["PlayerInfo"]["Vendor"].get<std::string>(), "kept");
 }
 
+void WindowTests::MainRoadOnTheStandinPlayer() {
+  QTemporaryDir scratch;
+  Standin::StandinPlayer player({.Edition = "tapwellplayer",
+                                 .Port = 0,
+                                 .Name = "前台",
+                                 .Folder = scratch.filePath(QStringLiteral("player")).toStdString(),
+                                 .Password = "kLorvend",
+                                 .UseBeacon = false});
+  player.Start();
+  const std::string address = "127.0.0.1:" + std::to_string(player.Port());
+  WindowFixture ui;
+  ui.Find("前台", address);
+  ui.PassConsent();
+  QVERIFY(ui.Click(QStringLiteral("playerRow_") + QString::fromStdString(address)));
+  QTRY_VERIFY_WITH_TIMEOUT(ui.App().Single().Shown() && !ui.App().Single().Busy(), kStepTimeout);
+  const QString before = ui.App().Single().StateText();
+  QVERIFY(ui.Click(QStringLiteral("btnPause")));
+  QTRY_VERIFY_WITH_TIMEOUT(ui.App().Single().StateText() != before, kStepTimeout);
+  QVERIFY(ui.Click(QStringLiteral("btnSetting")));
+  QTRY_VERIFY_WITH_TIMEOUT(ui.App().Setting().Panel() != nullptr && !ui.App().Setting().Loading(),
+                           kStepTimeout);
+  const int entries = ui.App().Setting().Media().Count();
+
+  const QString local = scratch.filePath(QStringLiteral("宣传片.mp4"));
+  {
+    QFile file(local);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    for (int i = 0; i < 5000; ++i) file.write(QByteArray::number(i * 7919).append('\n'));
+  }
+  ui.AddPickedMedia(local);
+  QTRY_COMPARE_WITH_TIMEOUT(ui.App().Setting().Media().Count(), entries + 1, kStepTimeout);
+  QVERIFY(ui.Click(QStringLiteral("btnUpdate")));
+  QTRY_COMPARE_WITH_TIMEOUT(ui.App().Setting().PushMessage(), QStringLiteral("推送完成"), kStepTimeout);
+  QCOMPARE(ReadAll(player.Device().Folder() / "宣传片.mp4"), ReadAll(local.toStdString()));
+  QVERIFY(!player.Device().InUpdateMode());
+  QTRY_VERIFY_WITH_TIMEOUT(!ui.App().Setting().Applying(), kStepTimeout);
+  QCOMPARE(ui.App().Setting().Media().Count(), entries + 1);
+}
+
 void WindowTests::WrongPasswordReturnsToTheList() {
   QTemporaryDir scratch;
-  TestPlayer player(scratch.filePath(QStringLiteral("player")).toStdString(), "another");
+  Standin::StandinPlayer player({.Edition = "orvixplayer",
+                                 .Port = 0,
+                                 .Name = "书房",
+                                 .Folder = scratch.filePath(QStringLiteral("player")).toStdString(),
+                                 .Password = "another",
+                                 .UseBeacon = false});
+  player.Start();
+  const std::string address = "127.0.0.1:" + std::to_string(player.Port());
   WindowFixture ui;
-  ui.Find("书房", player.Address());
+  ui.Find("书房", address);
   ui.PassConsent();
-  QVERIFY(ui.Click(QStringLiteral("playerRow_") + QString::fromStdString(player.Address())));
+  QVERIFY(ui.Click(QStringLiteral("playerRow_") + QString::fromStdString(address)));
   QTRY_COMPARE_WITH_TIMEOUT(ui.App().Tips().Text(), QStringLiteral("无法连接播放器，密码错误"), kStepTimeout);
   ui.Snap(QStringLiteral("07-wrong-password"));
   QTRY_VERIFY_WITH_TIMEOUT(ui.App().List().Shown(), kStepTimeout);
@@ -272,11 +331,7 @@ void WindowTests::PlayerThatDiesInMidPushReturnsToTheList() {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(4096, 'x'));
   }
-  QVERIFY(ui.Click(QStringLiteral("btnAddMedia")));
-  QVERIFY(ui.Click(QStringLiteral("btnPlayPath")));
-  ui.ChooseFile(local);
-  QVERIFY(ui.Click(QStringLiteral("btnSave")));
-  ui.Settle();
+  ui.AddPickedMedia(local);
   QVERIFY(ui.Click(QStringLiteral("btnUpdate")));
   QTRY_VERIFY2_WITH_TIMEOUT(ui.App().Tips().Text().startsWith(QStringLiteral("播放器断开连接:")),
                             qPrintable(ui.App().Tips().Text()), kStepTimeout);
