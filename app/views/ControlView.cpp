@@ -103,7 +103,7 @@ QCoro::Task<> ControlView::Run(unsigned attempt) {
     client->Setup(config);
     client->Connect(kConnectTimeout);
   };
-  const CallOutcome<void> outcome = co_await m_caller.Run<void>(job);
+  const CallOutcome<void> outcome = co_await m_caller.Run<void>(*this, job);
 
   if (attempt != m_attempt || !Shown()) {
     Release(client, token);
@@ -131,7 +131,7 @@ QCoro::Task<> ControlView::ShowControlView(unsigned attempt) {
   SetWaiting(true);
   auto client = m_client;
   std::function<std::optional<std::string>()> job = [client] { return RpcProxy::GetPlayerType(*client); };
-  const auto outcome = co_await m_caller.Run<std::optional<std::string>>(job);
+  const auto outcome = co_await m_caller.Run<std::optional<std::string>>(*this, job);
   if (attempt != m_attempt || !Shown()) co_return;
   if (outcome.CutOff) co_return;  // the disconnect brings its own toast and return
   if (!outcome.Ok() || !outcome.Value->has_value()) {

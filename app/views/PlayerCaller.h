@@ -10,10 +10,11 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 
 #include <corvane/sockets/NotConnectedException.h>
+
+#include "views/Awaiting.h"
 
 namespace Castwell {
 
@@ -46,9 +47,10 @@ class PlayerCaller {
   PlayerCaller(const PlayerCaller&) = delete;
   PlayerCaller& operator=(const PlayerCaller&) = delete;
 
-  /// Runs `job` after the jobs before it; awaiting the task resumes on the awaiting thread.
+  /// Runs `job` after the jobs before it; the awaiting coroutine resumes on the UI thread while
+  /// `context` (the calling view) lives.
   template <class T>
-  QCoro::Task<CallOutcome<T>> Run(std::function<T()> job) {
+  QCoro::Task<CallOutcome<T>> Run(QObject& context, std::function<T()> job) {
     QFuture<CallOutcome<T>> future = QtConcurrent::run(&m_pool, [job = std::move(job)] {
       CallOutcome<T> outcome;
       try {
@@ -67,7 +69,7 @@ class PlayerCaller {
       }
       return outcome;
     });
-    co_return co_await future;
+    co_return co_await Finished(context, std::move(future));
   }
 
  private:

@@ -2,10 +2,9 @@
 
 #include <app/proxy/PlayerState.h>
 #include "platform/DebugLog.h"
+#include "views/Awaiting.h"
 #include "views/GlobalData.h"
 #include "views/Toast.h"
-
-#include <qcoro/qcorotimer.h>
 
 namespace Castwell {
 
@@ -39,7 +38,7 @@ QCoro::Task<> PlayerControlBase::SendToPlayer(std::string command, bool refresh)
   const unsigned generation = Generation();
   BeginBusy();
   std::function<void()> job = [client, command] { RpcProxy::SetMessageToPlayer(*client, command); };
-  const CallOutcome<void> outcome = co_await m_caller.Run<void>(job);
+  const CallOutcome<void> outcome = co_await m_caller.Run<void>(*this, job);
   EndBusy();
   if (!outcome.Ok()) {
     m_log.Error(QStringLiteral("命令 %1 失败：%2")
@@ -57,7 +56,7 @@ QCoro::Task<std::optional<PlayerControlBase::TextOutcome>> PlayerControlBase::Re
   const unsigned generation = Generation();
   const bool state = what == Reading::DeviceState;
   BeginBusy();
-  if (state) co_await QCoro::sleepFor(kStateDelay);
+  if (state) co_await Delay(*this, kStateDelay);
   auto client = m_global.rpcClient;
   if (!client || generation != Generation()) {
     EndBusy();
@@ -66,7 +65,7 @@ QCoro::Task<std::optional<PlayerControlBase::TextOutcome>> PlayerControlBase::Re
   std::function<std::optional<std::string>()> job = [client, state] {
     return state ? RpcProxy::GetDeviceState(*client) : RpcProxy::GetMediaList(*client);
   };
-  TextOutcome outcome = co_await m_caller.Run<std::optional<std::string>>(job);
+  TextOutcome outcome = co_await m_caller.Run<std::optional<std::string>>(*this, job);
   EndBusy();
   if (generation != Generation() || outcome.CutOff) co_return std::nullopt;
   co_return outcome;

@@ -1,7 +1,5 @@
 #include "views/PlayerSettingView.h"
 
-#include <qcoro/qcorotimer.h>
-
 #include <corvane/rpc/tcp/TcpCorvaneRpcClient.h>
 #include <corvane/rpc/transfer/FileOperator.h>
 
@@ -9,6 +7,7 @@
 #include <app/views/model/Tools.h>
 #include "platform/DebugLog.h"
 #include "platform/FilePicker.h"
+#include "views/Awaiting.h"
 #include "views/GlobalData.h"
 #include "views/PlayerCaller.h"
 #include "views/Toast.h"
@@ -112,6 +111,7 @@ void PlayerSettingView::ClearPage() {
 
 QCoro::Task<> PlayerSettingView::RefreshPlayerParameter() {
   const unsigned generation = Generation();
+  m_log.Write(QStringLiteral("读取播放器配置"));
   ClearPage();
   auto client = m_global.rpcClient;
   if (!client) {
@@ -124,7 +124,7 @@ QCoro::Task<> PlayerSettingView::RefreshPlayerParameter() {
     auto type = RpcProxy::GetPlayerType(*client);
     return Pair(type, RpcProxy::GetPlayerConfig(*client));
   };
-  const auto outcome = co_await m_caller.Run<Pair>(job);
+  const auto outcome = co_await m_caller.Run<Pair>(*this, job);
   if (generation != Generation()) co_return;
   SetLoading(false);
   if (!outcome.Ok()) {
@@ -250,12 +250,12 @@ QCoro::Task<> PlayerSettingView::Apply() {
   if (failure.empty()) {
     do {
       std::function<void()> enter = [client] { RpcProxy::EnterUpdateMode(*client); };
-      if (!step(co_await m_caller.Run<void>(enter))) break;
-      co_await QCoro::sleepFor(m_timing.UpdateModeDelay);
+      if (!step(co_await m_caller.Run<void>(*this, enter))) break;
+      co_await Delay(*this, m_timing.UpdateModeDelay);
       std::function<void()> remove = [client, deletions] {
         for (const auto& path : deletions) RpcProxy::DeleteFileByFileName(*client, path);
       };
-      if (!step(co_await m_caller.Run<void>(remove))) break;
+      if (!step(co_await m_caller.Run<void>(*this, remove))) break;
       m_needDeleteFileList.clear();
 
       std::vector<std::string> failedTexts;
@@ -275,12 +275,14 @@ QCoro::Task<> PlayerSettingView::Apply() {
       if (cutOff) break;
 
       const bool cancelled = cancel->stop_requested();
+      m_log.Write(cancelled ? QStringLiteral("发送空配置（已取消）")
+                            : QStringLiteral("发送配置：%1 个媒体").arg(m_document["MediaInfoList"].size()));
       const std::string json =
           cancelled ? std::string() : m_document.dump(-1, ' ', false, Json::error_handler_t::replace);
       std::function<std::optional<std::string>()> send = [client, json] {
         return RpcProxy::SetPlayerConfig(*client, json, Corvane::InvokeOption(kApplyTimeout));
       };
-      const auto sent = co_await m_caller.Run<std::optional<std::string>>(send);
+      const auto sent = co_await m_caller.Run<std::optional<std::string>>(*this, send);
       if (!step(sent)) break;
       const std::string reply = sent.Value->value_or("");
       std::string finalText;
@@ -292,7 +294,7 @@ QCoro::Task<> PlayerSettingView::Apply() {
         if (finalText.empty()) finalText = "推送完成";
       }
       ShowPushMessage(Q(finalText));
-      co_await QCoro::sleepFor(m_timing.FinalTextTime);
+      co_await Delay(*this, m_timing.FinalTextTime);
       if (generation == Generation()) co_await RefreshPlayerParameter();
     } while (false);
   }
@@ -329,11 +331,11 @@ QCoro::Task<Corvane::Result> PlayerSettingView::TransferFile(std::shared_ptr<Cli
       }
       if (!file->IsEnd()) file->SetResult(Corvane::Result::UnknownFail());
     };
-    auto running = m_caller.Run<void>(job);
+    auto running = m_caller.Run<void>(*this, job);
     while (!file->IsEnd()) {
       const int percent = static_cast<int>(file->Progress() * 100);
       ShowPushMessage(QStringLiteral("[%1] \r\n传输进度 %2%").arg(Q(name)).arg(percent), file->Progress());
-      co_await QCoro::sleepFor(m_timing.PollInterval);
+      co_await Delay(*this, m_timing.PollInterval);
     }
     co_await running;
   }

@@ -69,6 +69,17 @@ class WindowFixture {
     m_app.Start();
   }
 
+  /// Lets the app's sequences end before it goes, so none is left suspended.
+  ~WindowFixture() {
+    const bool idle = QTest::qWaitFor(
+        [&] {
+          return !m_app.Setting().Applying() && !m_app.Setting().Loading() && !m_app.Control().Waiting() &&
+                 !m_app.Single().Busy() && !m_app.Multi().Busy() && !m_app.List().Refreshing();
+        },
+        kStepTimeout);
+    if (!idle) qWarning() << "the app was still busy when its test ended";
+  }
+
   void Find(const std::string& name, const std::string& endpoint) { m_found->push_back({endpoint, name}); }
   TestPlatform& Platform() { return m_platform; }
   CastwellApp& App() { return m_app; }
@@ -291,8 +302,10 @@ void WindowTests::MainRoadOnTheStandinPlayer() {
   QTRY_COMPARE_WITH_TIMEOUT(ui.App().Setting().PushMessage(), QStringLiteral("推送完成"), kStepTimeout);
   QCOMPARE(ReadAll(player.Device().Folder() / "宣传片.mp4"), ReadAll(local.toStdString()));
   QVERIFY(!player.Device().InUpdateMode());
-  QTRY_VERIFY_WITH_TIMEOUT(!ui.App().Setting().Applying(), kStepTimeout);
-  QCOMPARE(ui.App().Setting().Media().Count(), entries + 1);
+  const auto stored = nlohmann::ordered_json::parse(player.Device().GetPlayerConfig());
+  QVERIFY2(static_cast<int>(stored["MediaInfoList"].size()) == entries + 1,
+           qPrintable(ui.Platform().Log.Lines().join('\n')));
+  QCOMPARE(stored["MediaInfoList"].back()["FilePath"].get<std::string>(), std::string("宣传片.mp4"));
 }
 
 void WindowTests::WrongPasswordReturnsToTheList() {
