@@ -28,9 +28,9 @@ namespace Lanfind {
 ///
 /// BeaconsUpdated gets the whole current list after each change (also when only a time changed);
 /// a list once passed is never changed, so a handler may keep it. It is raised under the probe's
-/// lock on the loop thread or a receive thread; a handler must return quickly and must not stop
-/// or dispose this probe. Set-up and receive failures are written to the debug log (DebugLog.h);
-/// a bad reply is dropped and reception goes on.
+/// lock on the loop thread or a receive thread; a handler must return quickly and must not call
+/// this probe (CurrentBeacons, Stop, Dispose would wait for themselves). Set-up and receive
+/// failures are written to the debug log (DebugLog.h); a bad reply is dropped and reception goes on.
 ///
 /// Threads: every member may be called from any thread. Stop may come before Start, and twice;
 /// the destructor stops.

@@ -93,16 +93,11 @@ void PlayerListView::ReleaseClient() {
 
 void PlayerListView::LoadStoredPlayers() {
   try {
-    int skipped = 0;
-    for (const StoredPlayer& player : m_stored.Read(&skipped)) {
-      m_rows.Append(player.PlayerName, player.PlayerHost, true);
-    }
-    if (skipped > 0)
-      m_platform.log->Write(
-          QStringLiteral("%1 中有 %2 项不是对象，已跳过").arg(StoredPlayers::kFileName).arg(skipped));
+    const Model::StoredPlayersRead read = m_stored.Read();
+    for (const Model::StoredPlayer& player : read.Players) m_rows.Append(player.Name, player.Host, true);
+    if (read.Failure) m_platform.log->Error(QStringLiteral("读取 PlayerList.json 失败：") + Q(*read.Failure));
   } catch (const std::exception& error) {
-    m_platform.log->Error(
-        QStringLiteral("读取 %1 失败：%2").arg(StoredPlayers::kFileName, QString::fromUtf8(error.what())));
+    m_platform.log->Error(QStringLiteral("读取 PlayerList.json 失败：") + QString::fromUtf8(error.what()));
   }
 }
 
@@ -176,10 +171,10 @@ void PlayerListView::Choose(int rowId) {
 void PlayerListView::Delete(int rowId) {
   const auto* row = m_rows.Find(rowId);
   if (!row || !row->Manual) return;
-  const StoredPlayer player{row->Name, row->Address};
+  const Model::StoredPlayer player{row->Name, row->Address};
   m_rows.Remove(rowId);
   try {
-    m_stored.Remove(player);
+    m_stored.Delete(player.Name, player.Host);
   } catch (const std::exception& error) {
     m_toast.ShowMessage(QString::fromUtf8(error.what()), Toast::kShort);
   }
@@ -196,19 +191,15 @@ void PlayerListView::CloseAddDialog() {
 }
 
 bool PlayerListView::AddPlayer(const QString& name, const QString& ip) {
-  if (name.isEmpty() || ip.isEmpty()) {
-    m_toast.ShowMessage(QStringLiteral("信息填写不完整"), Toast::kShort);
-    return false;
-  }
-  if (!Tools::IsIP(ip.toStdString())) {
-    m_toast.ShowMessage(QStringLiteral("ip地址错误"), Toast::kShort);
+  if (auto refusal = Model::CheckNewPlayer(name.toStdString(), ip.toStdString())) {
+    m_toast.ShowMessage(Q(*refusal), Toast::kShort);
     return false;
   }
   CloseAddDialog();
-  const StoredPlayer player{name.toStdString(), ip.toStdString() + ":" + std::to_string(kManualPlayerPort)};
-  m_rows.Append(player.PlayerName, player.PlayerHost, true);
+  const Model::StoredPlayer player{name.toStdString(), Model::ManualHost(ip.toStdString())};
+  m_rows.Append(player.Name, player.Host, true);
   try {
-    m_stored.Append(player);
+    m_stored.Append(player.Name, player.Host);
   } catch (const std::exception& error) {
     m_toast.ShowMessage(QString::fromUtf8(error.what()), Toast::kShort);
   }

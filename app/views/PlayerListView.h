@@ -86,7 +86,7 @@ class PlayerListView : public BaseView {
   ProbeFactory m_probes;
   Timing m_timing;
   PlayerRowModel m_rows;
-  StoredPlayers m_stored;
+  Model::StoredPlayers m_stored;
   /// Endpoints that have a found row in the current cycle, with their names.
   std::map<std::string, std::string> m_found;
   /// The probes of each cycle still probing.

@@ -103,16 +103,16 @@ void ViewRulesTests::VolumeCommandTruncatesTheSliderValue() {
 
 void ViewRulesTests::StoredPlayersKeepOrderAndRemoveTheMatchingEntry() {
   QTemporaryDir dir;
-  StoredPlayers stored(dir.path().toStdString());
-  QVERIFY(stored.Read().empty());
-  stored.Append({"客厅", "192.168.1.2:8890"});
-  stored.Append({"书房", "192.168.1.2:8890"});
-  stored.Append({"客厅", "192.168.1.2:8890"});
-  QVERIFY(stored.Remove({"书房", "192.168.1.2:8890"}));
-  QVERIFY(!stored.Remove({"卧室", "192.168.1.2:8890"}));
-  const auto players = stored.Read();
+  Model::StoredPlayers stored(dir.path().toStdString());
+  QVERIFY(stored.Read().Players.empty());
+  stored.Append("客厅", "192.168.1.2:8890");
+  stored.Append("书房", "192.168.1.2:8890");
+  stored.Append("客厅", "192.168.1.2:8890");
+  QVERIFY(stored.Delete("书房", "192.168.1.2:8890"));
+  QVERIFY(!stored.Delete("卧室", "192.168.1.2:8890"));
+  const auto players = stored.Read().Players;
   QCOMPARE(players.size(), 2u);
-  QCOMPARE(players[0].PlayerName, std::string("客厅"));
+  QCOMPARE(players[0].Name, std::string("客厅"));
   std::ifstream in(stored.Path(), std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(in)), {});
   QVERIFY(text.starts_with(
@@ -121,22 +121,20 @@ void ViewRulesTests::StoredPlayersKeepOrderAndRemoveTheMatchingEntry() {
 
 void ViewRulesTests::StoredPlayersNeverOverwriteAFileThatDoesNotParse() {
   QTemporaryDir dir;
-  StoredPlayers stored(dir.path().toStdString());
+  Model::StoredPlayers stored(dir.path().toStdString());
   {
     std::ofstream out(stored.Path());
     out << R"([{"PlayerHost": "10.0.0.1:8890"}, 5, {"PlayerName": "甲", "PlayerHost": "10.0.0.2:8890"}])";
   }
-  int skipped = 0;
-  const auto players = stored.Read(&skipped);
+  const auto players = stored.Read().Players;
   QCOMPARE(players.size(), 2u);
-  QCOMPARE(players[0].PlayerName, std::string());
-  QCOMPARE(skipped, 1);
+  QCOMPARE(players[0].Name, std::string());
   {
     std::ofstream out(stored.Path());
     out << "[{";
   }
-  QVERIFY_THROWS_EXCEPTION(std::exception, stored.Read());
-  QVERIFY_THROWS_EXCEPTION(std::exception, stored.Append({"乙", "10.0.0.3:8890"}));
+  QVERIFY(stored.Read().Failure.has_value());
+  QVERIFY_THROWS_EXCEPTION(std::exception, stored.Append("乙", "10.0.0.3:8890"));
   std::ifstream in(stored.Path());
   std::string text((std::istreambuf_iterator<char>(in)), {});
   QCOMPARE(text, std::string("[{"));

@@ -1,84 +1,89 @@
 #include <app/views/model/StoredPlayers.h>
 
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
+#include <app/proxy/PlayerDefaults.h>
+#include <app/views/model/JsonReaders.h>
+#include <app/views/model/Tools.h>
+#include <corvane/buffers/serialization/FileContent.h>
 #include <nlohmann/json.hpp>
 
-namespace Castwell {
+namespace Castwell::Model {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using nlohmann::ordered_json;
 
-/// The file's array; an empty one when the file is missing or empty.
-Json Load(const std::filesystem::path& path) {
-  std::error_code error;
-  if (!std::filesystem::exists(path, error)) return Json::array();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("无法读取 " + path.filename().string());
-  std::stringstream text;
-  text << in.rdbuf();
-  if (text.str().empty()) return Json::array();
-  Json document = Json::parse(text.str());  // throws on malformed text, before anything is written
-  if (!document.is_array()) throw std::runtime_error(path.filename().string() + " 不是 JSON 数组");
-  return document;
-}
+constexpr int kIndent = 2;
 
-void Save(const std::filesystem::path& path, const Json& document) {
-  std::filesystem::create_directories(path.parent_path());
-  const auto temporary = std::filesystem::path(path).concat(".new");
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << document.dump(2, ' ', false, Json::error_handler_t::replace);
-    if (!out.flush()) throw std::runtime_error("无法写入 " + path.filename().string());
+/// The stored array; an empty array for a missing or empty file. Throws with a readable text
+/// for a file that cannot be read or is not a JSON array.
+ordered_json Load(const std::filesystem::path& path) {
+  if (!std::filesystem::exists(path)) return ordered_json::array();
+  std::string text = Corvane::ReadFileText(path);
+  if (text.empty()) return ordered_json::array();
+  auto array = ordered_json::parse(text, nullptr, false);
+  if (array.is_discarded() || !array.is_array()) {
+    throw std::runtime_error(path.filename().string() + " 不是有效的播放器列表");
   }
-  std::filesystem::rename(temporary, path);
+  return array;
 }
 
-std::string TextMember(const Json& object, const char* key) {
-  auto found = object.find(key);
-  if (found == object.end() || found->is_null()) return {};
-  return found->is_string() ? found->get<std::string>() : found->dump();
+void Store(const std::filesystem::path& path, const ordered_json& array) {
+  std::filesystem::create_directories(path.parent_path());
+  Corvane::ReplaceFileContent(path, array.dump(kIndent, ' ', false, ordered_json::error_handler_t::replace));
+}
+
+std::string TextOf(const ordered_json& entry, const char* key) {
+  const ordered_json* value = Member(entry, key);
+  return value == nullptr ? std::string() : ReadText(*value);
 }
 
 }  // namespace
 
-std::vector<StoredPlayer> StoredPlayers::Read(int* skipped) const {
-  std::vector<StoredPlayer> players;
-  int left = 0;
-  for (const Json& element : Load(m_path)) {
-    if (!element.is_object()) {
-      ++left;
-      continue;
+StoredPlayers::StoredPlayers(std::filesystem::path folder)
+    : m_path(std::move(folder) / kPlayerListFileName) {}
+
+StoredPlayersRead StoredPlayers::Read() const {
+  StoredPlayersRead read;
+  try {
+    for (const auto& entry : Load(m_path)) {
+      if (entry.is_object())
+        read.Players.push_back({TextOf(entry, "PlayerName"), TextOf(entry, "PlayerHost")});
     }
-    players.push_back({TextMember(element, "PlayerName"), TextMember(element, "PlayerHost")});
+  } catch (const std::exception& error) {
+    read.Players.clear();
+    read.Failure = error.what();
   }
-  if (skipped) *skipped = left;
-  return players;
+  return read;
 }
 
-void StoredPlayers::Append(const StoredPlayer& player) const {
-  Json document = Load(m_path);
-  Json entry = Json::object();
-  entry["PlayerName"] = player.PlayerName;
-  entry["PlayerHost"] = player.PlayerHost;
-  document.push_back(std::move(entry));
-  Save(m_path, document);
+void StoredPlayers::Append(const std::string& name, const std::string& host) const {
+  ordered_json array = Load(m_path);
+  array.push_back(ordered_json{{"PlayerName", name}, {"PlayerHost", host}});
+  Store(m_path, array);
 }
 
-bool StoredPlayers::Remove(const StoredPlayer& player) const {
-  Json document = Load(m_path);
-  for (auto it = document.begin(); it != document.end(); ++it) {
-    if (it->is_object() && TextMember(*it, "PlayerHost") == player.PlayerHost &&
-        TextMember(*it, "PlayerName") == player.PlayerName) {
-      document.erase(it);
-      Save(m_path, document);
+bool StoredPlayers::Delete(const std::string& name, const std::string& host) const {
+  ordered_json array = Load(m_path);
+  for (auto entry = array.begin(); entry != array.end(); ++entry) {
+    if (entry->is_object() && TextOf(*entry, "PlayerHost") == host && TextOf(*entry, "PlayerName") == name) {
+      array.erase(entry);
+      Store(m_path, array);
       return true;
     }
   }
   return false;
 }
 
-}  // namespace Castwell
+std::optional<std::string> CheckNewPlayer(const std::string& name, const std::string& ip) {
+  if (name.empty() || ip.empty()) return kIncompleteInputText;
+  if (!Tools::IsIP(ip)) return kBadAddressText;
+  return std::nullopt;
+}
+
+std::string ManualHost(const std::string& ip) {
+  return ip + ":" + std::to_string(kManualPlayerPort);
+}
+
+}  // namespace Castwell::Model

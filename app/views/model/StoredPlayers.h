@@ -1,39 +1,62 @@
 #pragma once
+// The players the user added by address, kept in "PlayerList.json" in the app's data folder: an
+// indented JSON array of {"PlayerName", "PlayerHost"} in the order they were added.
+//
+//   Castwell::Model::StoredPlayers stored(dataFolder);
+//   auto read = stored.Read();                 // rows for read.Players; log read.Failure
+//   stored.Append("客厅", Castwell::Model::ManualHost("192.168.1.20"));
+//   stored.Delete("客厅", "192.168.1.20:8890");
+//
+// Every change rewrites the whole file through a new file that replaces it, so a failed write
+// keeps the old content; a file that does not parse is never overwritten.
+// Failures of Append and Delete are std::exceptions whose what() the list shows in its toast.
+// Threads: one thread at a time.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
-namespace Castwell {
+namespace Castwell::Model {
 
-/// One manually added player as "PlayerList.json" keeps it.
+inline constexpr char kPlayerListFileName[] = "PlayerList.json";
+inline constexpr char kIncompleteInputText[] = "信息填写不完整";
+inline constexpr char kBadAddressText[] = "ip地址错误";
+
 struct StoredPlayer {
-  std::string PlayerName;
-  std::string PlayerHost;
+  std::string Name;
+  std::string Host;
 };
 
-/// The file of manually added players: an indented JSON array of {"PlayerName", "PlayerHost"}
-/// objects in the order they were added, UTF-8 without a byte-order mark. Every change rewrites
-/// the file whole through a new file that replaces it, and a file that does not parse is never
-/// overwritten. Failures throw std::runtime_error with their message.
+struct StoredPlayersRead {
+  /// The readable entries; elements that are not objects are skipped.
+  std::vector<StoredPlayer> Players;
+  /// Why the file could not be read or parsed (the players are then empty); none on success.
+  std::optional<std::string> Failure;
+};
+
 class StoredPlayers {
  public:
-  static constexpr const char* kFileName = "PlayerList.json";
-
-  explicit StoredPlayers(std::filesystem::path dataDir) : m_path(std::move(dataDir) / kFileName) {}
-
-  /// The stored players; a missing or empty file holds none. Elements that are not objects are
-  /// skipped; a missing member reads as empty text. `skipped` counts the elements left out.
-  std::vector<StoredPlayer> Read(int* skipped = nullptr) const;
-  /// Appends one player.
-  void Append(const StoredPlayer& player) const;
-  /// Removes the first entry whose address and name both match; false when there is none.
-  bool Remove(const StoredPlayer& player) const;
+  explicit StoredPlayers(std::filesystem::path folder);
 
   const std::filesystem::path& Path() const { return m_path; }
+
+  /// A missing or empty file holds no players.
+  StoredPlayersRead Read() const;
+  /// Appends one entry; refuses to write over a file that does not hold a JSON array.
+  void Append(const std::string& name, const std::string& host) const;
+  /// Removes the first entry whose address and name (missing counts as empty) both match; false
+  /// when there is none (the file is then left as it is).
+  bool Delete(const std::string& name, const std::string& host) const;
 
  private:
   std::filesystem::path m_path;
 };
 
-}  // namespace Castwell
+/// The add dialog's check: kIncompleteInputText for an empty name or address, kBadAddressText for
+/// an address that Tools::IsIP refuses; none when the input is accepted (texts as typed).
+std::optional<std::string> CheckNewPlayer(const std::string& name, const std::string& ip);
+/// The stored address of a manually added player: `ip` + ":8890".
+std::string ManualHost(const std::string& ip);
+
+}  // namespace Castwell::Model

@@ -95,6 +95,20 @@ TEST_F(ProbeTest, FindsABeaconThroughTheLoopbackBroadcast) {
   EXPECT_EQ(probe.CurrentBeacons().size(), 1u);
 }
 
+TEST_F(ProbeTest, BeaconsSharingThePortAreAllFound) {
+  Beacon first(kType, 9001, m_port);
+  Beacon second(kType, 9002, m_port);
+  first.SetBeaconData("一号");
+  second.SetBeaconData("二号");
+  first.Start();
+  second.Start();
+  Probe probe(kType, "127.0.0.1", FastOptions());
+  probe.Start();
+  ASSERT_TRUE(WaitFor([&] { return probe.CurrentBeacons().size() == 2; }));
+  EXPECT_EQ(probe.CurrentBeacons()[0].Data, "一号");
+  EXPECT_EQ(probe.CurrentBeacons()[1].Address.Port, 9002);
+}
+
 TEST_F(ProbeTest, BadRepliesAreDroppedAndReceptionGoesOn) {
   // Another type, a reply cut after the type, one cut after the port, a negative data count:
   // none may end reception, so the good reply after them is still heard.
