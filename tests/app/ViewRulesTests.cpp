@@ -316,9 +316,11 @@ struct ConnectedApp {
     App.Control().OpenSettings();
     QTRY_VERIFY_WITH_TIMEOUT(App.Setting().Panel() != nullptr, 5000);
   }
-  void Pick(const QString& flag, const QString& path) {
-    Platform.Picker.PickFile(flag);
-    Platform.Picker.Finish(QUrl::fromLocalFile(path));
+  /// Lets the views' sequences end, so none is left suspended when the app goes.
+  ~ConnectedApp() {
+    const bool idle = QTest::qWaitFor(
+        [&] { return !App.Setting().Applying() && !App.Setting().Loading() && !App.Single().Busy(); }, 10000);
+    if (!idle) qWarning() << "the app was still busy when its test ended";
   }
 };
 
