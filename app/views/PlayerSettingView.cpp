@@ -325,7 +325,7 @@ QCoro::Task<Corvane::Result> PlayerSettingView::TransferFile(std::shared_ptr<Cli
     auto push = m_push;
     std::function<void()> job = [client, file, push] {
       try {
-        push(*client, *file);
+        push(*client, file);
       } catch (const std::exception& error) {
         file->SetResult(Corvane::Result(error));
       }
