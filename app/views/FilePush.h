@@ -1,0 +1,21 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+namespace Corvane {
+class FileOperator;
+class TcpCorvaneRpcClient;
+}  // namespace Corvane
+
+namespace Castwell {
+
+/// Pushes the operator's file to the player over the client and leaves the outcome in the
+/// operator's Result; blocks until the push has ended.
+using FilePush = std::function<void(Corvane::TcpCorvaneRpcClient& client,
+                                    const std::shared_ptr<Corvane::FileOperator>& file)>;
+
+/// The push the app uses: the whole file in one request, its progress at 0 until it has arrived.
+FilePush WholeFilePush();
+
+}  // namespace Castwell

@@ -1,0 +1,370 @@
+#include "views/PlayerSettingView.h"
+
+#include <corvane/rpc/tcp/TcpCorvaneRpcClient.h>
+#include <corvane/rpc/transfer/FileOperator.h>
+
+#include <app/proxy/PlayerState.h>
+#include <app/views/model/Tools.h>
+#include "platform/DebugLog.h"
+#include "platform/FilePicker.h"
+#include "views/Awaiting.h"
+#include "views/GlobalData.h"
+#include "views/PlayerCaller.h"
+#include "views/Toast.h"
+
+namespace Castwell {
+
+namespace {
+
+using Client = Corvane::TcpCorvaneRpcClient;
+using Json = PlayerSettingView::Json;
+
+constexpr const char* kMarker = "#Path=";
+constexpr const char* kDefaultPlayPathFlag = "defaultplaypath";
+
+QString Q(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+/// The local path of a marked value, or none.
+std::optional<std::string> MarkedPath(const std::string& value) {
+  if (!value.starts_with(kMarker)) return std::nullopt;
+  return value.substr(std::string_view(kMarker).size());
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+/// Every path the outgoing document names, normalised as for display.
+std::set<std::string> PathsInUse(const Json& document) {
+  std::set<std::string> paths;
+  auto info = document.find("PlayerInfo");
+  if (info != document.end()) paths.insert(Tools::FormatAssetPath(JsonText(*info, "DefaultPlayPath")));
+  auto list = document.find("MediaInfoList");
+  if (list != document.end() && list->is_array()) {
+    for (const Json& entry : *list) paths.insert(Tools::FormatAssetPath(JsonText(entry, "FilePath")));
+  }
+  return paths;
+}
+
+}  // namespace
+
+PlayerSettingView::PlayerSettingView(GlobalData& global, PlayerCaller& caller, Toast& toast, DebugLog& log,
+                                     FilePicker& picker, FilePush push, QObject* parent, Timing timing)
+    : BaseView(parent),
+      m_global(global),
+      m_caller(caller),
+      m_toast(toast),
+      m_log(log),
+      m_picker(picker),
+      m_push(std::move(push)),
+      m_timing(timing),
+      m_orvix(QStringLiteral("Orvix 播放器设置"), ConfigPanel::OrvixRows()),
+      m_seamra(QStringLiteral("Seamra 播放器设置"), ConfigPanel::SeamraRows()),
+      m_tapwell(QStringLiteral("Tapwell 播放器设置"), ConfigPanel::TapwellRows()),
+      m_editor(picker) {
+  m_editor.SetHandlers(
+      [this](std::optional<int> id, Json entry, bool picked) { OnSaved(id, std::move(entry), picked); },
+      [this](int id, const Json& entry) { OnDeleted(id, entry); });
+}
+
+PlayerSettingView::~PlayerSettingView() {
+  if (m_cancel) m_cancel->request_stop();
+}
+
+void PlayerSettingView::OnShown() {
+  m_needDeleteFileList.clear();
+  ShowPushMessage({});
+  m_pushShown = false;
+  emit pushChanged();
+  m_pickConnection = connect(&m_picker, &FilePicker::picked, this, &PlayerSettingView::OnPicked);
+  if (m_pickedFor.lock() != m_global.rpcClient) {
+    m_pickedPaths.clear();
+    m_pickedFor = m_global.rpcClient;
+  }
+  m_deviceName = Q(m_global.hostName);
+  emit deviceNameChanged();
+  RefreshPlayerParameter();
+}
+
+void PlayerSettingView::OnHidden() {
+  disconnect(m_pickConnection);
+  m_editor.Back();
+  // Leaving during an apply acts as its cancel button: the pushes stop, the empty
+  // configuration still goes out.
+  if (m_applying && m_cancel) m_cancel->request_stop();
+}
+
+void PlayerSettingView::Back() {
+  Hide();
+  emit backRequested();
+}
+
+void PlayerSettingView::ClearPage() {
+  m_current = nullptr;
+  emit panelChanged();
+  m_document = Json::object();
+  m_media.Reset(nullptr);
+}
+
+QCoro::Task<> PlayerSettingView::RefreshPlayerParameter() {
+  const unsigned generation = Generation();
+  m_log.Write(QStringLiteral("读取播放器配置"));
+  ClearPage();
+  auto client = m_global.rpcClient;
+  if (!client) {
+    m_log.Error(QStringLiteral("没有播放器连接"));
+    co_return;
+  }
+  SetLoading(true);
+  using Pair = std::pair<std::optional<std::string>, std::optional<std::string>>;
+  std::function<Pair()> job = [client] {
+    auto type = RpcProxy::GetPlayerType(*client);
+    return Pair(type, RpcProxy::GetPlayerConfig(*client));
+  };
+  const auto outcome = co_await m_caller.Run<Pair>(*this, job);
+  if (generation != Generation()) co_return;
+  SetLoading(false);
+  if (!outcome.Ok()) {
+    m_log.Error(QStringLiteral("读取播放器配置失败：") + Q(outcome.Error));
+    emit settled();
+    co_return;
+  }
+  const auto& [type, text] = *outcome.Value;
+  try {
+    Json document = Json::parse(text.value_or(""));
+    if (!document.is_object()) throw std::runtime_error("播放器配置不是 JSON 对象");
+    m_document = std::move(document);
+  } catch (const std::exception& error) {
+    m_log.Error(QStringLiteral("读取播放器配置失败：") + QString::fromUtf8(error.what()));
+    emit settled();
+    co_return;
+  }
+  const std::string edition = Lower(type.value_or(""));
+  if (edition == "orvixplayer") m_current = &m_orvix;
+  if (edition == "seamraplayer") m_current = &m_seamra;
+  if (edition == "tapwellplayer") m_current = &m_tapwell;
+  if (m_current) {
+    const std::string failure = m_current->Init(&m_document);
+    if (!failure.empty()) m_toast.ShowMessage(QStringLiteral("数据解析失败：") + Q(failure), Toast::kMedium);
+  }
+  emit panelChanged();
+  auto list = m_document.find("MediaInfoList");
+  if (list == m_document.end()) m_log.Write(QStringLiteral("播放器配置没有 MediaInfoList"));
+  m_media.Reset(list == m_document.end() ? nullptr : &*list);
+  emit settled();
+}
+
+void PlayerSettingView::AddMedia() {
+  m_editor.Open(std::nullopt, Json::object());
+}
+
+void PlayerSettingView::EditMedia(int entryId) {
+  if (const auto* entry = m_media.Find(entryId)) m_editor.Open(entryId, entry->Value);
+}
+
+void PlayerSettingView::PickDefaultPlayPath() {
+  m_picker.PickFile(QString::fromUtf8(kDefaultPlayPathFlag));
+}
+
+void PlayerSettingView::OnPicked(const QString& flag, const QString& path) {
+  // Every pick counts, for whichever field: only picked files may ever be pushed.
+  m_pickedPaths.insert(path.toStdString());
+  if (flag == QString::fromUtf8(kDefaultPlayPathFlag) && m_current) m_current->SetPickedPlayPath(path);
+}
+
+void PlayerSettingView::OnSaved(std::optional<int> id, Json entry, bool /*picked*/) {
+  const bool isDefault = entry.value("IsDefaultPlay", false);
+  const int savedId = id ? *id : m_media.Append(entry);
+  if (id) m_media.Replace(*id, std::move(entry));
+  if (isDefault) m_media.ClearDefaultExcept(savedId);
+}
+
+void PlayerSettingView::OnDeleted(int id, const Json& entry) {
+  m_media.Remove(id);
+  const std::string path = JsonText(entry, "FilePath");
+  if (!path.empty() && !MarkedPath(path)) m_needDeleteFileList.push_back(path);
+}
+
+void PlayerSettingView::ApplyPlayerConfig() {
+  if (m_applying) return;
+  Apply();
+}
+
+void PlayerSettingView::CancelUpdate() {
+  if (m_cancel) m_cancel->request_stop();
+}
+
+std::string PlayerSettingView::PrepareApply(std::vector<std::string>& pushList,
+                                            std::vector<std::string>& deletions) {
+  if (!m_current) return "没有可用的配置面板";
+  auto info = m_document.find("PlayerInfo");
+  if (info == m_document.end() || !info->is_object()) return "播放器配置缺少 PlayerInfo";
+  const std::string packFailure = m_current->Pack();
+  if (!packFailure.empty())
+    m_toast.ShowMessage(QStringLiteral("数据组装失败：") + Q(packFailure), Toast::kMedium);
+  m_document["MediaInfoList"] = m_media.ToArray();
+
+  std::vector<std::string> marked;
+  marked.push_back(JsonText(m_document["PlayerInfo"], "DefaultPlayPath"));
+  for (const Json& entry : m_document["MediaInfoList"]) marked.push_back(JsonText(entry, "FilePath"));
+  std::map<std::string, std::string> byName;
+  for (const std::string& value : marked) {
+    const auto path = MarkedPath(value);
+    if (!path || !m_pickedPaths.contains(*path)) continue;
+    const std::string name = Tools::FileNameOf(*path);
+    auto [at, inserted] = byName.emplace(name, *path);
+    if (!inserted && at->second != *path) return "两个文件同名，无法推送：" + name;
+    if (inserted) pushList.push_back(*path);
+  }
+
+  const std::set<std::string> inUse = PathsInUse(m_document);
+  for (const std::string& path : m_needDeleteFileList) {
+    if (!inUse.contains(Tools::FormatAssetPath(path))) deletions.push_back(path);
+  }
+  return {};
+}
+
+QCoro::Task<> PlayerSettingView::Apply() {
+  const unsigned generation = Generation();
+  auto client = m_global.rpcClient;
+  SetApplying(true);
+  ShowPushMessage({});
+  m_cancel = std::make_shared<std::stop_source>();
+  const auto cancel = m_cancel;
+  std::string failure;
+  bool cutOff = false;
+  auto step = [&](const auto& outcome) {
+    if (outcome.Ok()) return true;
+    failure = outcome.Error;
+    cutOff = outcome.CutOff;
+    return false;
+  };
+
+  std::vector<std::string> pushList;
+  std::vector<std::string> deletions;
+  if (!client) failure = "没有播放器连接";
+  if (failure.empty()) failure = PrepareApply(pushList, deletions);
+  if (failure.empty()) {
+    do {
+      std::function<void()> enter = [client] { RpcProxy::EnterUpdateMode(*client); };
+      if (!step(co_await m_caller.Run<void>(*this, enter))) break;
+      co_await Delay(*this, m_timing.UpdateModeDelay);
+      std::function<void()> remove = [client, deletions] {
+        for (const auto& path : deletions) RpcProxy::DeleteFileByFileName(*client, path);
+      };
+      if (!step(co_await m_caller.Run<void>(*this, remove))) break;
+      m_needDeleteFileList.clear();
+
+      std::vector<std::string> failedTexts;
+      for (const std::string& path : pushList) {
+        if (cancel->stop_requested()) break;
+        const Corvane::Result result = co_await TransferFile(client, path);
+        if (result.ResultCode() != Corvane::ResultCode::Success) {
+          failedTexts.push_back("[" + Tools::FileNameOf(path) +
+                                "] 传输未完成:" + Corvane::ResultText(result));
+        }
+        if (!client->IsHandshaked()) {
+          failure = "播放器断开连接";
+          cutOff = true;
+          break;
+        }
+      }
+      if (cutOff) break;
+
+      const bool cancelled = cancel->stop_requested();
+      m_log.Write(cancelled ? QStringLiteral("发送空配置（已取消）")
+                            : QStringLiteral("发送配置：%1 个媒体").arg(m_document["MediaInfoList"].size()));
+      const std::string json =
+          cancelled ? std::string() : m_document.dump(-1, ' ', false, Json::error_handler_t::replace);
+      std::function<std::optional<std::string>()> send = [client, json] {
+        return RpcProxy::SetPlayerConfig(*client, json, Corvane::InvokeOption(kApplyTimeout));
+      };
+      const auto sent = co_await m_caller.Run<std::optional<std::string>>(*this, send);
+      if (!step(sent)) break;
+      const std::string reply = sent.Value->value_or("");
+      std::string finalText;
+      if (cancelled) {
+        finalText = "已取消推送";
+      } else {
+        for (const auto& text : failedTexts) finalText += (finalText.empty() ? "" : "\n") + text;
+        if (!reply.empty()) finalText += (finalText.empty() ? "" : "\n") + reply;
+        if (finalText.empty()) finalText = "推送完成";
+      }
+      ShowPushMessage(Q(finalText));
+      co_await Delay(*this, m_timing.FinalTextTime);
+      if (generation == Generation()) co_await RefreshPlayerParameter();
+    } while (false);
+  }
+  if (!failure.empty()) {
+    m_log.Error(QStringLiteral("应用配置失败：") + Q(failure));
+    if (!cutOff) m_toast.ShowMessage(Q(failure), Toast::kMedium);
+  }
+  m_pushMessage.clear();
+  m_pushShown = false;
+  m_pushProgress = -1;
+  emit pushChanged();
+  SetApplying(false);
+  emit settled();
+}
+
+QCoro::Task<Corvane::Result> PlayerSettingView::TransferFile(std::shared_ptr<Client> client,
+                                                             std::string path) {
+  const std::string name = Tools::FileNameOf(path);
+  auto file = std::make_shared<Corvane::FileOperator>();
+  file->SetResourcePath(path);
+  file->SetSavePath(name);
+  file->SetFlags(Corvane::TransferFlags::DeleteWhenFail);
+  file->SetToken(m_cancel->get_token());
+  if (name.find('\\') != std::string::npos) {
+    // A Windows player would read the backslash as a folder of the save path.
+    file->SetResult(Corvane::Result::FromError("文件名含有反斜杠：" + name));
+  } else {
+    auto push = m_push;
+    std::function<void()> job = [client, file, push] {
+      try {
+        push(*client, file);
+      } catch (const std::exception& error) {
+        file->SetResult(Corvane::Result(error));
+      }
+      if (!file->IsEnd()) file->SetResult(Corvane::Result::UnknownFail());
+    };
+    auto running = m_caller.Run<void>(*this, job);
+    while (!file->IsEnd()) {
+      const int percent = static_cast<int>(file->Progress() * 100);
+      ShowPushMessage(QStringLiteral("[%1] \r\n传输进度 %2%").arg(Q(name)).arg(percent), file->Progress());
+      co_await Delay(*this, m_timing.PollInterval);
+    }
+    co_await running;
+  }
+  const Corvane::Result result = file->Result();
+  if (result.ResultCode() == Corvane::ResultCode::Success) {
+    ShowPushMessage(QStringLiteral("[") + Q(name) + QStringLiteral("] 传输完成"), 1);
+  } else {
+    ShowPushMessage(QStringLiteral("[%1] 传输未完成:%2").arg(Q(name), Q(Corvane::ResultText(result))));
+  }
+  co_return result;
+}
+
+void PlayerSettingView::ShowPushMessage(const QString& message, double progress) {
+  m_pushShown = true;
+  m_pushMessage = message;
+  m_pushProgress = progress;
+  emit pushChanged();
+}
+
+void PlayerSettingView::SetApplying(bool applying) {
+  if (applying == m_applying) return;
+  m_applying = applying;
+  emit applyingChanged();
+}
+
+void PlayerSettingView::SetLoading(bool loading) {
+  if (loading == m_loading) return;
+  m_loading = loading;
+  emit loadingChanged();
+}
+
+}  // namespace Castwell
