@@ -31,7 +31,7 @@ class CastwellApp : public QObject {
  public:
   struct Parts {
     ProbeFactory Probes = LanfindProbes();
-    FilePush Push = WholeFilePush();
+    FilePush Push = ChannelFilePush();
   };
 
   CastwellApp(Platform& platform, Parts parts, QObject* parent = nullptr);

@@ -15,7 +15,7 @@ namespace Castwell {
 using FilePush = std::function<void(Corvane::TcpCorvaneRpcClient& client,
                                     const std::shared_ptr<Corvane::FileOperator>& file)>;
 
-/// The push the app uses: the whole file in one request, its progress at 0 until it has arrived.
-FilePush WholeFilePush();
+/// The push the app uses: the file streamed over a channel, with its progress as it goes.
+FilePush ChannelFilePush();
 
 }  // namespace Castwell

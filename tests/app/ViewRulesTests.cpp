@@ -284,7 +284,7 @@ void ViewRulesTests::ConsentIsAskedUntilArgeeIsOne() {
   TestPlatform platform;
   platform.Store.SetInt(QStringLiteral("Argee"), 2);
   CastwellApp app(platform.Value,
-                  {ProbesFinding(std::make_shared<std::vector<FoundPlayer>>()), WholeFilePush()});
+                  {ProbesFinding(std::make_shared<std::vector<FoundPlayer>>()), ChannelFilePush()});
   app.Start();
   QVERIFY(app.Shell().ConsentShown());
   app.Shell().OpenPage(QStringLiteral("/Castwell_Privacy.html"));
@@ -304,7 +304,7 @@ namespace {
 struct ConnectedApp {
   TestPlatform Platform;
   std::shared_ptr<std::vector<FoundPlayer>> Found = std::make_shared<std::vector<FoundPlayer>>();
-  CastwellApp App{Platform.Value, {ProbesFinding(Found), WholeFilePush()}};
+  CastwellApp App{Platform.Value, {ProbesFinding(Found), ChannelFilePush()}};
 
   explicit ConnectedApp(TestPlayer& player) {
     Found->push_back({player.Address(), "测试"});

@@ -58,7 +58,7 @@ class WindowFixture {
  public:
   explicit WindowFixture(QSize size = QSize(390, 844))
       : m_found(std::make_shared<std::vector<FoundPlayer>>()),
-        m_app(m_platform.Value, CastwellApp::Parts{ProbesFinding(m_found), WholeFilePush()}) {
+        m_app(m_platform.Value, CastwellApp::Parts{ProbesFinding(m_found), ChannelFilePush()}) {
     m_app.Expose(*m_engine.rootContext());
     m_engine.load(QUrl(QStringLiteral("qrc:/qml/Main.qml")));
     m_window = qobject_cast<QQuickWindow*>(m_engine.rootObjects().value(0));

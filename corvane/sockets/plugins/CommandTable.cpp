@@ -46,7 +46,8 @@ void CommandTable::ThrowTooFewArguments() {
   throw ArgumentException("命令的参数不足。");
 }
 
-std::optional<CommandTable::BoundCommand> CommandTable::Bind(ITcpClientBase& client, std::string_view text) const {
+std::optional<CommandTable::BoundCommand> CommandTable::Bind(ITcpClientBase& client,
+                                                             std::string_view text) const {
   const std::vector<std::string> pieces = SplitAtSpaces(text);
   auto command = m_commands.find(pieces.front());
   if (command == m_commands.end()) return std::nullopt;
@@ -66,7 +67,8 @@ bool CommandTable::Run(ITcpClientBase& client, std::string_view text, bool retur
   try {
     reply = (*bound)();
   } catch (...) {
-    reply = returnException ? std::optional<std::string>(ExceptionMessage(std::current_exception())) : std::nullopt;
+    reply = returnException ? std::optional<std::string>(ExceptionMessage(std::current_exception()))
+                            : std::nullopt;
   }
   return true;
 }
