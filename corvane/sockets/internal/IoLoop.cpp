@@ -45,6 +45,24 @@ void IoLoop::AddThread() {
   std::thread([this] { Run(); }).detach();
 }
 
+void IoLoop::HandOff() noexcept {
+  // This thread counts as busy. A loop of one-thread concurrency wakes none of its idle threads
+  // by itself, so an idle one may sleep with readiness unwatched: the post wakes it.
+  if (m_busy.load() < m_threads.load()) {
+    try {
+      asio::post(m_context, [] {});
+      return;
+    } catch (...) {
+      // Out of memory for the post: a new thread serves as well.
+    }
+  }
+  try {
+    AddThread();
+  } catch (...) {
+    m_threads.fetch_sub(1);
+  }
+}
+
 void IoLoop::Run() {
   BlockingScope::SetThreadHooks(this);
   while (true) {

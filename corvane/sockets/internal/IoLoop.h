@@ -55,6 +55,10 @@ class IoLoop final : public BlockingScope::Hooks {
   bool StalledFor(std::chrono::steady_clock::duration delay) const;
   /// Starts one more thread.
   void AddThread();
+  /// Called on a thread of this loop that is about to run work which may block, outside any
+  /// connection's receive turn: another thread serves the loop from now on, an idle one woken or a
+  /// new one joined.
+  void HandOff() noexcept;
   void Stop();
 
   void Enter() noexcept override;
