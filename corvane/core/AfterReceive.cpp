@@ -32,16 +32,10 @@ void AfterReceive::Post(std::function<void()> work) {
   Scope* scope = CurrentScope();
   if (scope == nullptr) return WorkerPool::Default().Post(std::move(work));
   // The earlier piece starts on the pool now rather than after this one.
-  if (scope->m_work) WorkerPool::Default().Post(std::exchange(scope->m_work, std::move(work)));
-  else scope->m_work = std::move(work);
-}
-
-void AfterReceive::Run(const std::function<void()>& work) noexcept {
-  try {
-    work();
-  } catch (...) {
-    // Work reports its own failures, as on the pool.
-  }
+  if (scope->m_work)
+    WorkerPool::Default().Post(std::exchange(scope->m_work, std::move(work)));
+  else
+    scope->m_work = std::move(work);
 }
 
 }  // namespace Corvane

@@ -34,9 +34,6 @@ class AfterReceive {
     Scope* m_outer;
     std::function<void()> m_work;
   };
-
-  /// Runs `work`, dropping what it throws.
-  static void Run(const std::function<void()>& work) noexcept;
 };
 
 }  // namespace Corvane

@@ -219,11 +219,8 @@ void TcpConnection::RunTurn() {
   }
   // After a shutdown a failing read is no news: Break tells only the first end.
   if (result.Kind == Outcome::Broken) Break(result.Message);
-  if (result.After) {
-    // Receiving has moved on; the work may block this thread as long as it likes.
-    m_socket->Loop().HandOff();
-    AfterReceive::Run(result.After);
-  }
+  // Receiving has moved on, so the work may block this thread as long as it likes.
+  if (result.After) m_socket->Loop().RunAfterHandler(std::move(result.After));
 }
 
 TcpConnection::TurnResult TcpConnection::ReadAvailable() {
