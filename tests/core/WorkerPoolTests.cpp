@@ -1,3 +1,4 @@
+#include <corvane/core/AfterReceive.h>
 #include <corvane/core/TimerService.h>
 #include <corvane/core/WorkerPool.h>
 
@@ -5,7 +6,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 using namespace Corvane;
@@ -50,6 +53,35 @@ Task<int> AddLater(Task<int> first, Task<int> second) {
 }
 
 }  // namespace
+
+TEST(AfterReceive, AScopeKeepsTheLastPieceAndEverythingElseRunsOnThePool) {
+  const auto self = std::this_thread::get_id();
+  auto threadOf = [](std::promise<std::thread::id>& ran) {
+    return [&ran] { ran.set_value(std::this_thread::get_id()); };
+  };
+  std::promise<std::thread::id> outside, first, second, left;
+  AfterReceive::Post(threadOf(outside));
+  {
+    AfterReceive::Scope scope;
+    AfterReceive::Post(threadOf(first));
+    AfterReceive::Post(threadOf(second));
+    // The earlier piece did not wait for the scope to end.
+    ASSERT_EQ(first.get_future().wait_for(5s), std::future_status::ready);
+    ASSERT_TRUE(scope.HasWork());
+    std::function<void()> kept = scope.Take();
+    EXPECT_FALSE(scope.HasWork());
+    kept();
+    {
+      AfterReceive::Scope inner;
+      AfterReceive::Post(threadOf(left));  // never taken: the pool runs it when the scope ends
+    }
+  }
+  EXPECT_NE(outside.get_future().get(), self);
+  EXPECT_EQ(second.get_future().get(), self);
+  auto leftRan = left.get_future();
+  ASSERT_EQ(leftRan.wait_for(5s), std::future_status::ready);
+  EXPECT_NE(leftRan.get(), self);
+}
 
 TEST(Task, CoroutinesAwaitTasksAndCarryFailures) {
   TaskSource<int> a;

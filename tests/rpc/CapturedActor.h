@@ -28,14 +28,15 @@ class CapturedActor {
   explicit CapturedActor(bool isService) : Actor(RpcActor::Create(isService)) {
     Actor->SetLogger(Log);
     RpcActorCallbacks callbacks;
-    callbacks.OutputSend = [this](RpcActor&, const RpcActorCallbacks::Segments& segments) {
+    // The frames are shared with the callback: a pool thread may still be sending when the test ends.
+    callbacks.OutputSend = [sent = m_sent](RpcActor&, const RpcActorCallbacks::Segments& segments) {
       Bytes frame(segments[0].begin(), segments[0].end());
       frame.insert(frame.end(), segments[1].begin(), segments[1].end());
       {
-        std::lock_guard lock(m_mutex);
-        m_frames.push_back(std::move(frame));
+        std::lock_guard lock(sent->Mutex);
+        sent->Frames.push_back(std::move(frame));
       }
-      m_sent.notify_all();
+      sent->Added.notify_all();
     };
     Actor->SetCallbacks(std::move(callbacks));
   }
@@ -43,9 +44,11 @@ class CapturedActor {
 
   /// The next frame the actor sends, or none within `timeout`.
   std::optional<Bytes> Next(std::chrono::milliseconds timeout = std::chrono::seconds(2)) {
-    std::unique_lock lock(m_mutex);
-    if (!m_sent.wait_for(lock, timeout, [this] { return m_taken < m_frames.size(); })) return std::nullopt;
-    return m_frames[m_taken++];
+    Sent& sent = *m_sent;
+    std::unique_lock lock(sent.Mutex);
+    if (!sent.Added.wait_for(lock, timeout, [&] { return sent.Taken < sent.Frames.size(); }))
+      return std::nullopt;
+    return sent.Frames[sent.Taken++];
   }
   void Feed(const Bytes& body) { Actor->InputReceivedData(body); }
 
@@ -53,10 +56,13 @@ class CapturedActor {
   std::shared_ptr<RecordingLog> Log = std::make_shared<RecordingLog>();
 
  private:
-  std::mutex m_mutex;
-  std::condition_variable m_sent;
-  std::vector<Bytes> m_frames;
-  size_t m_taken = 0;
+  struct Sent {
+    std::mutex Mutex;
+    std::condition_variable Added;
+    std::vector<Bytes> Frames;
+    size_t Taken = 0;
+  };
+  std::shared_ptr<Sent> m_sent = std::make_shared<Sent>();
 };
 
 }  // namespace Corvane::Testing

@@ -1,6 +1,12 @@
 #include <corvane/sockets/internal/IoLoop.h>
 
+#include <asio/steady_timer.hpp>
+
 #include <gtest/gtest.h>
+
+#include <future>
+#include <system_error>
+#include <thread>
 
 #include <corvane/core/Task.h>
 
@@ -56,4 +62,34 @@ TEST(IoLoop, SpareThreadsRetireWhenIdle) {
   while (loops.At(0).ThreadCount() > 1 && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(10ms);
   EXPECT_EQ(loops.At(0).ThreadCount(), 1u);
+}
+
+TEST(IoLoop, WorkAHandlerLeavesRunsOnItsThreadAndMayBlockWithoutStallingTheLoop) {
+  IoLoops loops(1, 10s);  // a watchdog too slow to be the one that helps
+  IoLoop& loop = loops.At(0);
+  // Timers complete on the thread that watched readiness, as sockets do. The second round finds
+  // an idle thread left from the first, asleep while nobody watches readiness unless woken.
+  for (int round = 0; round < 2; ++round) {
+    std::promise<void> started;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::thread::id handlerThread;
+    std::thread::id workThread;
+    asio::steady_timer first(loop.Context(), 0ms);
+    first.async_wait(loop.Bind([&](const std::error_code&) {
+      handlerThread = std::this_thread::get_id();
+      loop.RunAfterHandler([&, released] {
+        workThread = std::this_thread::get_id();
+        started.set_value();
+        released.wait();  // blocks without announcing it
+      });
+    }));
+    ASSERT_EQ(started.get_future().wait_for(5s), std::future_status::ready);
+    TaskSource<void> other;
+    asio::steady_timer second(loop.Context(), 0ms);
+    second.async_wait([other](const std::error_code&) mutable { other.SetResult(); });
+    EXPECT_TRUE(other.GetTask().WaitFor(2s)) << "round " << round;
+    release.set_value();
+    EXPECT_EQ(workThread, handlerThread);
+  }
 }

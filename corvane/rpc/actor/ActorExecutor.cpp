@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include <corvane/core/WorkerPool.h>
+#include <corvane/core/AfterReceive.h>
 #include <corvane/core/logging/LoggerExtensions.h>
 #include <corvane/rpc/CorvaneRpcUtility.h>
 #include <corvane/rpc/RpcException.h>
@@ -90,7 +90,7 @@ void ActorExecutor::OnRequest(const MessageBody& message) {
   }
   m_running.fetch_add(1, std::memory_order_acq_rel);
   try {
-    WorkerPool::Default().Post([self = m_actor.shared_from_this(), this, call = std::move(call)]() mutable {
+    AfterReceive::Post([self = m_actor.shared_from_this(), this, call = std::move(call)]() mutable {
       Run(call);
       m_running.fetch_sub(1, std::memory_order_acq_rel);
     });

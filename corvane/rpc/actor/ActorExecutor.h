@@ -24,8 +24,9 @@ class RpcDispatcher;
 /// cancels running calls on request (-204) or when the connection closes.
 ///
 /// The receive path reads a request, looks its method up and registers the call's context (with
-/// its token source) before it queues the call on the worker pool, so a cancellation is never
-/// lost and calls of one peer run side by side. On the pool: the early reply of a WaitSend call,
+/// its token source) before it hands the call on through AfterReceive (on the receiving thread
+/// once receiving has moved on, else on the worker pool), so a cancellation is never lost and
+/// calls of one peer run side by side. Then: the early reply of a WaitSend call,
 /// the arguments, the method through the registry's Execute (filters included), the reply. The
 /// reply of a call begun before the connection closed is not sent. Failures that leave no reply
 /// (a result that cannot be serialized, a send on a closed connection) are logged; the caller

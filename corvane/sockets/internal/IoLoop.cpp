@@ -1,6 +1,9 @@
 #include <corvane/sockets/internal/IoLoop.h>
 
 #include <algorithm>
+#include <utility>
+
+#include <corvane/core/WorkerPool.h>
 
 namespace Corvane::detail {
 
@@ -8,6 +11,17 @@ namespace {
 
 int64_t NowTicks() {
   return std::chrono::steady_clock::now().time_since_epoch().count();
+}
+
+// The loop a thread serves, and the work its last handler left to run after it.
+struct LoopThread {
+  IoLoop* Loop = nullptr;
+  std::function<void()> After;
+};
+
+LoopThread& CurrentThread() noexcept {
+  thread_local LoopThread thread;
+  return thread;
 }
 
 }  // namespace
@@ -45,10 +59,45 @@ void IoLoop::AddThread() {
   std::thread([this] { Run(); }).detach();
 }
 
+void IoLoop::RunAfterHandler(std::function<void()> work) {
+  LoopThread& thread = CurrentThread();
+  if (thread.Loop != this) return WorkerPool::Default().Post(std::move(work));
+  if (thread.After) return WorkerPool::Default().Post(std::exchange(thread.After, std::move(work)));
+  thread.After = std::move(work);
+}
+
+void IoLoop::RunHandedOff(const std::function<void()>& work) {
+  // Run from inside a handler, a post of a loop with one-thread concurrency stays with the
+  // posting thread, and turns a handler arms stay queued until it returns; so the hand-off comes
+  // here, between handlers. The post wakes an idle thread, which then watches readiness.
+  try {
+    if (m_busy.load() + 1 < m_threads.load()) {
+      asio::post(m_context, [] {});
+    } else {
+      AddThread();
+    }
+  } catch (...) {
+    // No thread to spare: the watchdog lends one if the work stalls the loop.
+  }
+  Busy busy(*this);
+  try {
+    work();
+  } catch (...) {
+    // Work reports its own failures, as on the pool.
+  }
+}
+
 void IoLoop::Run() {
   BlockingScope::SetThreadHooks(this);
+  CurrentThread().Loop = this;
   while (true) {
     size_t ran = m_context.run_one_for(m_idleTimeout);
+    if (auto after = std::exchange(CurrentThread().After, nullptr)) {
+      if (m_context.stopped())
+        WorkerPool::Default().Post(std::move(after));
+      else
+        RunHandedOff(after);
+    }
     if (m_context.stopped()) break;
     if (ran != 0) continue;
     // Idle for a whole timeout: a spare thread leaves, the first one stays.
@@ -56,6 +105,7 @@ void IoLoop::Run() {
     if (threads > 1 && m_threads.compare_exchange_strong(threads, threads - 1)) return;
   }
   BlockingScope::SetThreadHooks(nullptr);
+  CurrentThread().Loop = nullptr;
   std::lock_guard lock(m_stopMutex);
   if (m_threads.fetch_sub(1) == 1) m_stopped.notify_all();
 }

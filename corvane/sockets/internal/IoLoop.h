@@ -10,6 +10,7 @@
 #include <concepts>
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -55,6 +56,11 @@ class IoLoop final : public BlockingScope::Hooks {
   bool StalledFor(std::chrono::steady_clock::duration delay) const;
   /// Starts one more thread.
   void AddThread();
+  /// From a handler on one of this loop's threads: runs `work` on that thread once the handler has
+  /// returned, after another thread has taken over the loop (an idle one woken, or a new one
+  /// joined), so the work may block. One piece per handler; an earlier one, and any work posted
+  /// from another thread, goes to the worker pool. What the work throws is dropped.
+  void RunAfterHandler(std::function<void()> work);
   void Stop();
 
   void Enter() noexcept override;
@@ -73,6 +79,7 @@ class IoLoop final : public BlockingScope::Hooks {
   };
 
   void Run();
+  void RunHandedOff(const std::function<void()>& work);
 
   IoLoops& m_owner;
   asio::io_context m_context;

@@ -7,9 +7,12 @@
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <cstring>
 #include <system_error>
+#include <utility>
 
 #include <corvane/buffers/ByteBlock.h>
+#include <corvane/core/AfterReceive.h>
 #include <corvane/core/BlockingScope.h>
 #include <corvane/core/Exceptions.h>
 #include <corvane/sockets/internal/IoLoop.h>
@@ -132,21 +135,32 @@ void TcpConnection::PostTurn() {
   m_socket->Loop().Post([self = shared_from_this()] { self->OnReadable(); });
 }
 
-void TcpConnection::ArmPeek() {
-  // A one-byte peek rather than async_wait: the reactor registers descriptors edge-triggered and
+void TcpConnection::ArmWait() {
+  // A receive rather than async_wait: the reactor registers descriptors edge-triggered and
   // remembers readiness that came before the wait only for operations it may try at once, so a
-  // plain wait can sleep through the last data or the peer's close.
-  m_socket->Socket().async_receive(
-      asio::buffer(&m_peekByte, 1), asio::socket_base::message_peek,
-      m_socket->Loop().Bind(
-          [self = shared_from_this()](const std::error_code& error, size_t) { self->OnPeeked(error); }));
+  // plain wait can sleep through the last data or the peer's close. After a receive of its own
+  // that came back short, the reactor also skips that first try, which costs a call.
+  const bool peek = HasTls();
+  auto done =
+      m_socket->Loop().Bind([self = shared_from_this(), peek](const std::error_code& error, size_t count) {
+        self->OnWaitEnded(error, count, peek);
+      });
+  if (peek) {
+    m_socket->Socket().async_receive(asio::buffer(m_head.data(), 1), asio::socket_base::message_peek,
+                                     std::move(done));
+  } else {
+    m_socket->Socket().async_receive(asio::buffer(m_head), std::move(done));
+  }
 }
 
-void TcpConnection::OnPeeked(const std::error_code& error) {
-  // A cancelled wait belongs to a pause, which the turn's entry tests.
-  const bool failed = error && error != asio::error::eof && error != asio::error::operation_aborted;
+void TcpConnection::OnWaitEnded(const std::error_code& error, size_t count, bool peeked) {
+  // A cancelled wait belongs to a pause, which the turn's entry tests. A peek leaves the end of
+  // the stream for the turn to read; a receive has read it.
+  const bool failed =
+      error && error != asio::error::operation_aborted && (error != asio::error::eof || !peeked);
   {
     std::lock_guard lock(m_stateMutex);
+    if (!peeked && !error) m_headCount = count;
     if (failed) {
       Settle(Chain::Idle);
     } else if (!EnterTurn()) {
@@ -168,10 +182,12 @@ void TcpConnection::OnReadable() {
 // Under the state lock. False when the loop stops here instead (ended, or paused).
 bool TcpConnection::EnterTurn() {
   if (Ended()) {
+    m_headCount = 0;
     Settle(Chain::Idle);
     return false;
   }
-  if (m_pauseRequested.load()) {
+  // Bytes the wait read came before whatever the pause is for (TLS), so they are delivered first.
+  if (m_pauseRequested.load() && m_headCount == 0) {
     Settle(Chain::Parked);
     return false;
   }
@@ -198,21 +214,29 @@ void TcpConnection::RunTurn() {
       PostTurn();
     } else {
       Settle(Chain::Waiting);
-      ArmPeek();
+      ArmWait();
     }
   }
   // After a shutdown a failing read is no news: Break tells only the first end.
   if (result.Kind == Outcome::Broken) Break(result.Message);
+  // Receiving has moved on, so the work may block this thread as long as it likes.
+  if (result.After) m_socket->Loop().RunAfterHandler(std::move(result.After));
 }
 
 TcpConnection::TurnResult TcpConnection::ReadAvailable() {
   for (int turn = 0; turn < kReadsPerTurn; ++turn) {
-    if (Ended() || m_pauseRequested.load()) return {};
-    TlsSession* tls = m_tls.load(std::memory_order_acquire);
+    const size_t head = std::exchange(m_headCount, 0);
+    if (head == 0 && (Ended() || m_pauseRequested.load())) return {};
+    TlsSession* tls = head > 0 ? nullptr : m_tls.load(std::memory_order_acquire);
     ByteBlock block(m_bufferLength);
     auto buffer = std::span<uint8_t>(block.Buffer(), static_cast<size_t>(block.Capacity()));
     size_t count = 0;
-    if (tls) {
+    if (head > 0) {
+      // What the wait read; a full head may have more behind it, which the next round reads.
+      std::memcpy(buffer.data(), m_head.data(), head);
+      buffer = buffer.first(m_head.size());
+      count = head;
+    } else if (tls) {
       TlsSession::ReadResult result = tls->TryRead(buffer);
       if (result.Status == TlsSession::ReadStatus::WouldBlock) return {};
       if (result.Status == TlsSession::ReadStatus::Closed) return {Outcome::Broken, kTlsPeerClosed};
@@ -225,13 +249,17 @@ TcpConnection::TurnResult TcpConnection::ReadAvailable() {
       count = static_cast<size_t>(received);
     }
     block.SetLength(static_cast<int64_t>(count));
+    AfterReceive::Scope afterReceive;
     {
       HandlerScope handler;
       m_onReceived(block);
     }
-    // A short plain read emptied the socket; the peek of the next wait checks again. When the
-    // handler started TLS, records that came with the handshake may wait in its buffers instead.
-    if (!tls && count < buffer.size() && !HasTls()) return {};
+    // A short plain read emptied the socket; the next wait checks again. When the handler started
+    // TLS, records that came with the handshake may wait in its buffers instead.
+    const bool drained = !tls && count < buffer.size() && !HasTls();
+    // Work left by the handler runs here once the turn has let go of the connection.
+    if (afterReceive.HasWork()) return {drained ? Outcome::Empty : Outcome::More, {}, afterReceive.Take()};
+    if (drained) return {};
   }
   // More may be there: let other connections of the loop run, then come back.
   return {Outcome::More, {}};

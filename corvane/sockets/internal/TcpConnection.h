@@ -4,6 +4,7 @@
 // that every completion and send pins, so its owner may close, dispose or drop itself from inside
 // a handler. The connection reaches its owner only through the callbacks it was given.
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -129,11 +130,12 @@ class TcpConnection final : public std::enable_shared_from_this<TcpConnection> {
   struct TurnResult {
     Outcome Kind = Outcome::Empty;
     std::string Message;
+    std::function<void()> After;  // work the handler left to run once the turn is over
   };
 
   void PostTurn();
-  void ArmPeek();
-  void OnPeeked(const std::error_code& error);
+  void ArmWait();
+  void OnWaitEnded(const std::error_code& error, size_t count, bool peeked);
   void OnReadable();
   bool EnterTurn();
   void RunTurn();
@@ -150,13 +152,17 @@ class TcpConnection final : public std::enable_shared_from_this<TcpConnection> {
   std::mutex m_sendMutex;
   std::atomic<bool> m_ended{false};
   std::atomic<bool> m_pauseRequested{false};
-  uint8_t m_peekByte = 0;  // only the readiness wait writes it
+  // The readiness wait of a plain connection reads this much itself, so that a small message
+  // costs one receive call; under TLS it peeks one byte, since the session reads the socket.
+  static constexpr size_t kHeadSize = 512;
+  std::array<uint8_t, kHeadSize> m_head{};  // only the readiness wait writes it
 
   // The receive loop's step; guards the Asio socket object too.
   mutable std::mutex m_stateMutex;
   mutable std::condition_variable m_stateChanged;
   Chain m_chain = Chain::Idle;
   std::thread::id m_reader;  // the thread of a running turn
+  size_t m_headCount = 0;    // bytes the last wait read into m_head, not yet delivered
 
   // Set before the first turn and only read by the loop afterwards.
   std::string m_peerClosedText;
