@@ -19,12 +19,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <corvane/core/TypeBuilder.h>
 #include <corvane/http/client/HttpConfigExtensions.h>

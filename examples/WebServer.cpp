@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <string>
 
 #include <corvane/http/client/HttpConfigExtensions.h>
@@ -46,7 +47,8 @@ int main(int argc, char** argv) {
   auto config = std::make_shared<CorvaneConfig>();
   SetListenIPHosts(*config, {IPHost("127.0.0.1", static_cast<int>(port))});
   auto pages = std::make_shared<HttpStaticPagePlugin>();
-  if (!pages->AddFolder(folder)) std::fprintf(stderr, "corvane-web-server: cannot read every file of %s\n", folder.c_str());
+  if (!pages->AddFolder(folder))
+    std::fprintf(stderr, "corvane-web-server: cannot read every file of %s\n", folder.c_str());
   config->PluginsManager()->Add(pages);
   UseDefaultHttpServicePlugin(*config->PluginsManager());
   std::shared_ptr<HttpService> service;
