@@ -278,11 +278,13 @@ int main(int argc, char** argv) {
       ConfigureRpcStore(*webConfig, {}, store);
       webConfig->UsePlugin();  // WebSocket frames reach the plugins only with this
       auto plugins = webConfig->PluginsManager();
-      auto pages = std::make_shared<HttpStaticPagePlugin>();
-      const auto www = (std::filesystem::path(options->Root.empty() ? "." : options->Root) / "www").string();
-      if (!pages->AddFolder(www))
-        std::fprintf(stderr, "demo-service: cannot read every file of %s\n", www.c_str());
-      plugins->Add(pages);
+      if (!options->Root.empty()) {
+        auto pages = std::make_shared<HttpStaticPagePlugin>();
+        const auto www = (std::filesystem::path(options->Root) / "www").string();
+        if (!pages->AddFolder(www))
+          std::fprintf(stderr, "demo-service: cannot read every file of %s\n", www.c_str());
+        plugins->Add(pages);
+      }
       plugins->Add(std::make_shared<EchoPagePlugin>());
       UseWebSocket(*plugins)->UseAutoPong();
       plugins->Add(std::make_shared<WebSocketEchoPlugin>());
