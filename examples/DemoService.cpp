@@ -4,7 +4,10 @@
 // same port number, open to anyone who can send it a datagram. With --http-port it also serves
 // the Calculator over HTTP: JSON-RPC posts to "/jsonrpc", XML-RPC posts to "/xmlrpc" (both under
 // the keys "calculator.add" and so on) and Web API GET routes ("/calculator/add?a=1&b=2"). With
-// --proxy-port it shares the Calculator's proxy source ("/proxy?proxy=all").
+// --proxy-port it shares the Calculator's proxy source ("/proxy?proxy=all"). The HTTP port also
+// serves the files of ROOT/www under "/", answers a POST to "/echo" with its body, echoes the text
+// and binary messages of a WebSocket at "/ws" (answering pings), and takes the "CORVANERPC"
+// upgrade, after which the connection is a CorvaneRpc one with the same token and Calculator.
 //
 //   CORVANE_TOKEN=secret demo-service --port 9100 --root /srv/files --http-port 9101
 //
@@ -15,15 +18,26 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <limits>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <corvane/core/TypeBuilder.h>
 #include <corvane/http/client/HttpConfigExtensions.h>
+#include <corvane/http/helpers/HttpExtensions.h>
+#include <corvane/http/rpc/HttpCorvaneRpcService.h>
 #include <corvane/http/service/DefaultHttpServicePlugin.h>
-#include <corvane/http/service/HttpService.h>
+#include <corvane/http/service/HttpPluginBase.h>
+#include <corvane/http/static/HttpStaticPagePlugin.h>
+#include <corvane/http/websocket/WSClientExtensions.h>
+#include <corvane/http/websocket/WebSocketPluginBase.h>
+#include <corvane/http/websocket/WebSocketServerPlugin.h>
 #include <corvane/rpc/attributes/CorvaneRpcAttribute.h>
 #include <corvane/rpc/cache/RemoteCachePlugin.h>
 #include <corvane/rpc/config/CorvaneRpcConfigExtensions.h>
@@ -91,6 +105,95 @@ class RelayingService : public TcpCorvaneRpcServiceOf<TcpCorvaneRpcSocketClient>
   }
 };
 
+/// Answers a POST to "/echo" with the body it carried.
+class EchoPagePlugin : public HttpPluginBase<ITcpClientBase> {
+ public:
+  using HttpPluginBase<ITcpClientBase>::OnPost;
+  void OnPost(ITcpClientBase& client, HttpContextEventArgs& e) override {
+    const auto& request = e.Context->Request();
+    if (!UrlEquals(*request, "/echo")) return HttpPluginBase<ITcpClientBase>::OnPost(client, e);
+    e.Handled = true;
+    std::vector<uint8_t> body;
+    auto response = e.Context->Response();
+    if (!request->TryGetContent(body)) {
+      FromText(SetStatus(*response, "400", "Bad Request"), "the body did not arrive").Answer();
+      return;
+    }
+    SetStatus(*response).SetContentType("application/octet-stream");
+    response->SetContent(std::move(body));
+    response->Answer();
+  }
+};
+
+/// Sends every whole text or binary message back to its sender, joined from its fragments (up to
+/// kMaxMessage bytes; longer messages are dropped). It runs after the other WebSocket plugins, so
+/// one that takes some messages (such as JSON-RPC texts) sets Handled and this one never sees them.
+class WebSocketEchoPlugin : public WebSocketPluginBase<ITcpClientBase> {
+ public:
+  static constexpr size_t kMaxMessage = 1 << 20;
+
+  WebSocketEchoPlugin() { SetOrder(std::numeric_limits<int32_t>::min() + 1); }
+
+  using WebSocketPluginBase<ITcpClientBase>::OnHandleWSDataFrame;
+  void OnHandleWSDataFrame(ITcpClientBase& client, WSDataFrameEventArgs& e) override {
+    const auto& frame = *e.DataFrame;
+    if (frame.Opcode != WSDataType::Text && frame.Opcode != WSDataType::Binary &&
+        frame.Opcode != WSDataType::Cont)
+      return WebSocketPluginBase<ITcpClientBase>::OnHandleWSDataFrame(client, e);
+    e.Handled = true;
+    auto message = Collect(client, frame);
+    if (!message) return;
+    WSDataFrame reply;
+    AppendBinary(reply, message->Bytes);
+    reply.Opcode = message->Type;
+    try {
+      SendWithWS(client, reply);
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "demo-service: websocket echo failed: %s\n", error.what());
+    }
+  }
+
+  using WebSocketPluginBase<ITcpClientBase>::OnDisconnected;
+  void OnDisconnected(ITcpClientBase& client, DisconnectEventArgs& e) override {
+    {
+      std::lock_guard lock(m_mutex);
+      m_pending.erase(&client);
+    }
+    WebSocketPluginBase<ITcpClientBase>::OnDisconnected(client, e);
+  }
+
+ private:
+  struct Message {
+    WSDataType Type = WSDataType::Binary;
+    std::vector<uint8_t> Bytes;
+    bool Overflowed = false;
+  };
+
+  // The whole message once `frame` ends one; none before, for a stray continuation, or when the
+  // message outgrew the limit.
+  std::optional<Message> Collect(ITcpClientBase& client, const WSDataFrame& frame) {
+    const auto payload = frame.Payload();
+    std::lock_guard lock(m_mutex);
+    auto found = m_pending.find(&client);
+    if (frame.Opcode != WSDataType::Cont) {
+      found = m_pending.insert_or_assign(&client, Message{frame.Opcode, {}, false}).first;
+    } else if (found == m_pending.end()) {
+      return std::nullopt;
+    }
+    auto& pending = found->second;
+    pending.Overflowed = pending.Overflowed || pending.Bytes.size() + payload.size() > kMaxMessage;
+    if (!pending.Overflowed) pending.Bytes.insert(pending.Bytes.end(), payload.begin(), payload.end());
+    if (!frame.FIN) return std::nullopt;
+    auto whole = std::move(pending);
+    m_pending.erase(found);
+    if (whole.Overflowed) return std::nullopt;
+    return whole;
+  }
+
+  std::mutex m_mutex;
+  std::map<const ITcpClientBase*, Message> m_pending;  // messages still arriving, by connection
+};
+
 struct Options {
   int Port = -1;
   std::string Root;
@@ -156,7 +259,7 @@ int main(int argc, char** argv) {
 
   std::shared_ptr<RelayingService> service;
   std::shared_ptr<UdpCorvaneRpc> datagrams;
-  std::shared_ptr<HttpService> web;
+  std::shared_ptr<HttpCorvaneRpcService> web;
   auto store = config->GetValue(RpcConfigExtensions::RpcStoreProperty());
   try {
     service = BuildWithTcpCorvaneRpcService<RelayingService>(config);
@@ -166,16 +269,30 @@ int main(int argc, char** argv) {
     ConfigureRpcStore(*udpConfig, {}, config->GetValue(RpcConfigExtensions::RpcStoreProperty()));
     datagrams = BuildWithUdpCorvaneRpc(udpConfig);
     if (options->HttpPort >= 0) {
-      // The web dialects join the TCP service's registry; the plugins are added before the service
-      // starts, and the default plugin last, for every request none of them takes.
+      // The web side shares the TCP service's token and registry, so an upgraded connection calls
+      // the same Calculator. Plugins are added before the service starts, the default plugin last,
+      // for every request none of the others takes.
       auto webConfig = std::make_shared<CorvaneConfig>();
       SetListenIPHosts(*webConfig, {IPHost("127.0.0.1", options->HttpPort)});
+      SetVerifyToken(*webConfig, token);
+      ConfigureRpcStore(*webConfig, {}, store);
+      webConfig->UsePlugin();  // WebSocket frames reach the plugins only with this
       auto plugins = webConfig->PluginsManager();
+      if (!options->Root.empty()) {
+        auto pages = std::make_shared<HttpStaticPagePlugin>();
+        const auto www = (std::filesystem::path(options->Root) / "www").string();
+        if (!pages->AddFolder(www))
+          std::fprintf(stderr, "demo-service: cannot read every file of %s\n", www.c_str());
+        plugins->Add(pages);
+      }
+      plugins->Add(std::make_shared<EchoPagePlugin>());
+      UseWebSocket(*plugins)->UseAutoPong();
+      plugins->Add(std::make_shared<WebSocketEchoPlugin>());
       plugins->Add(JsonRpcParserPlugin::Create(store));
       plugins->Add(XmlRpcParserPlugin::Create(store));
       plugins->Add(WebApiParserPlugin::Create(store));
       UseDefaultHttpServicePlugin(*plugins);
-      web = BuildWithHttpService(webConfig);
+      web = BuildWithHttpCorvaneRpcService(webConfig);
       std::fprintf(stderr, "demo-service: http on %s\n",
                    web->Monitors().front().EndPoint().ToString().c_str());
     }

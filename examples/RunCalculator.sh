@@ -2,19 +2,14 @@
 # Starts demo-service on a loopback port of the system's choice, calls its Calculator with the
 # example client over TCP and over UDP on the same port number, stores and reads a value in its
 # remote cache, and stops it with SIGTERM, which must end it with status 0. A service without a
-# token must refuse to start.
+# token must refuse to start. Its HTTP port must serve the files of ROOT/www, echo posts to
+# "/echo" and WebSocket messages at "/ws", and take CorvaneRpc calls after the upgrade.
 set -euo pipefail
-service=$1 client=$2 udpClient=$3 cacheClient=$4
+service=$1 client=$2 udpClient=$3 cacheClient=$4 upgradeClient=$5
+here=$(cd "$(dirname "$0")" && pwd)
 if CORVANE_TOKEN= "$service" --port 0 2>/dev/null; then echo "started without a token"; exit 1; fi
 
-log=$(mktemp) errors=$(mktemp)
-trap 'kill "$pid" 2>/dev/null || true; rm -f "$log" "$errors"' EXIT
-CORVANE_TOKEN=example-token "$service" --port 0 --root "$(dirname "$log")" --http-port 0 > "$log" 2> "$errors" &
-pid=$!
-for _ in $(seq 100); do grep -qx ready "$log" && break; sleep 0.05; done
-grep -qx ready "$log" || { echo "demo-service did not get ready"; cat "$errors"; exit 1; }
-port=$(sed -n 's/^demo-service: listening on .*:\([0-9]*\)$/\1/p' "$errors")
-httpPort=$(sed -n 's/^demo-service: http on .*:\([0-9]*\)$/\1/p' "$errors")
+source "$here/StartDemoService.sh"
 
 # The same Calculator over the web dialects, with peers we did not write.
 web="http://127.0.0.1:$httpPort"
@@ -29,6 +24,39 @@ if command -v python3 > /dev/null; then
   echo "$output"
   [ "$output" = 42 ]
 fi
+
+# The rest of the HTTP side: a file of www, the echo page, the 404 of the default plugin.
+curl -sf --max-time 10 "$web/index.html" | cmp - "$here/www/index.html"
+output=$(curl -s --max-time 10 --data-binary 'echo me, 你好' "$web/echo")
+echo "$output"
+[ "$output" = 'echo me, 你好' ]
+[ "$(curl -s -o /dev/null -w '%{http_code}' --max-time 10 "$web/missing.html")" = 404 ]
+# The WebSocket echo with a peer we did not write: a text, a fragmented binary message, a ping.
+if /usr/bin/python3 -c 'import websockets' 2> /dev/null; then
+  output=$(/usr/bin/python3 - "ws://127.0.0.1:$httpPort/ws" <<'PY'
+import asyncio, sys, websockets
+async def main():
+    async with websockets.connect(sys.argv[1], open_timeout=10) as socket:
+        await socket.send("你好, socket")
+        print("text", await asyncio.wait_for(socket.recv(), 10))
+        await socket.send([b"ab", b"cd", b"ef"])
+        print("binary", await asyncio.wait_for(socket.recv(), 10))
+        await asyncio.wait_for(await socket.ping(b"beat"), 10)
+        print("pong")
+    print("close", socket.close_code)
+asyncio.run(main())
+PY
+)
+  echo "$output"
+  [ "$output" = $'text 你好, socket\nbinary b\'abcdef\'\npong\nclose 1000' ]
+else
+  echo "python3-websockets is missing: the WebSocket echo is not checked"
+fi
+# CorvaneRpc through the upgrade of the same HTTP port.
+output=$(CORVANE_TOKEN=example-token "$upgradeClient" "127.0.0.1:$httpPort")
+echo "$output"
+[ "$output" = 'upgrade: 20 + 22 = 42' ]
+if CORVANE_TOKEN=wrong "$upgradeClient" "127.0.0.1:$httpPort" 2>/dev/null; then echo "a wrong token was upgraded"; exit 1; fi
 
 output=$(CORVANE_TOKEN=example-token "$client" "127.0.0.1:$port")
 echo "$output"

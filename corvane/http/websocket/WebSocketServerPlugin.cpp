@@ -82,7 +82,7 @@ void WebSocketServerPlugin::OnGet(ITcpClientBase& client, HttpContextEventArgs& 
   const auto& request = *e.Context->Request();
   if ((m_wsUrl == "/" || UrlEquals(request, m_wsUrl)) && client.Protocol() == Protocol::Http()) {
     e.Handled = true;
-    if (auto* httpClient = dynamic_cast<HttpSocketClient*>(&client))
+    if (auto* httpClient = dynamic_cast<IHttpSocketClient*>(&client))
       SwitchProtocolToWebSocket(*httpClient, e.Context);
   }
   HttpPluginBase<ITcpClientBase>::OnGet(client, e);
@@ -122,7 +122,7 @@ std::shared_ptr<WebSocketServerPlugin> UseWebSocket(IPluginsManager& pluginsMana
   return plugin;
 }
 
-bool SwitchProtocolToWebSocket(HttpSocketClient& client, const std::shared_ptr<HttpContext>& context) {
+bool SwitchProtocolToWebSocket(IHttpSocketClient& client, const std::shared_ptr<HttpContext>& context) {
   if (client.Protocol() == Protocol::WebSocket()) return true;
   if (client.Protocol() != Protocol::Http()) return false;
   const auto request = context->Request();

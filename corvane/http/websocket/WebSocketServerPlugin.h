@@ -67,7 +67,7 @@ std::shared_ptr<WebSocketServerPlugin> UseWebSocket(IPluginsManager& pluginsMana
 /// connection stays HTTP); otherwise the frame reader is installed, the 101 answer sent, and
 /// "OnHandshaked" raised. A request that is no upgrade closes the connection without an answer.
 /// True when the connection is WebSocket afterwards.
-bool SwitchProtocolToWebSocket(HttpSocketClient& client, const std::shared_ptr<HttpContext>& context);
+bool SwitchProtocolToWebSocket(IHttpSocketClient& client, const std::shared_ptr<HttpContext>& context);
 Task<bool> SwitchProtocolToWebSocketAsync(std::shared_ptr<HttpSocketClient> client,
                                           std::shared_ptr<HttpContext> context);
 
