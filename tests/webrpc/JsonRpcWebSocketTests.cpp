@@ -18,9 +18,9 @@
 #include <corvane/rpc/invoke/InvokeOption.h>
 #include <corvane/webrpc/jsonrpc/JsonRpcClient.h>
 
+#include "WebRpcServers.h"
 #include "core/FileTestSupport.h"
 #include "http/HttpTestSupport.h"
-#include "WebRpcServers.h"
 
 namespace Corvane::Testing {
 namespace {
@@ -128,11 +128,12 @@ TEST_F(JsonRpcWebSocket, OurClientCallsOurServiceWithTextFrames) {
   EXPECT_EQ(client->JRPT(), JRPT::Websocket);
   ASSERT_TRUE(client->Online());
   EXPECT_EQ(client->Invoke<int32_t>("calculator.add", InvokeOption::WaitInvoke, 2, 3), 5);
-  EXPECT_EQ(client->Invoke<Point>("calculator.move", InvokeOption::WaitInvoke, Point{1, 2}, 3), (Point{4, 2}));
+  EXPECT_EQ(client->Invoke<Point>("calculator.move", InvokeOption::WaitInvoke, Point{1, 2}, 3),
+            (Point{4, 2}));
   std::vector<Task<std::string>> echoes;
   for (int i = 0; i < 6; ++i)
-    echoes.push_back(
-        client->InvokeAsync<std::string>("calculator.echo", InvokeOption::WaitInvoke, "中文" + std::to_string(i)));
+    echoes.push_back(client->InvokeAsync<std::string>("calculator.echo", InvokeOption::WaitInvoke,
+                                                      "中文" + std::to_string(i)));
   for (int i = 0; i < 6; ++i) EXPECT_EQ(echoes[i].Get(), "中文" + std::to_string(i));
   ExpectRpcFailure(*client, "calculator.nosuch", "函数未找到");
   ExpectRpcFailure(*client, "calculator.fail", "函数内部异常");
@@ -149,14 +150,16 @@ TEST_F(JsonRpcWebSocket, NotificationsRunAndGetNoReplyWhileIdsKeepTheirJsonType)
   SendWithWS(*raw.Client,
              std::string_view(R"({"jsonrpc":"2.0","method":"calculator.touch","params":[],"id":null})"));
   ASSERT_TRUE(WaitUntil([&] { return Calculator::Touched == touched + 2; }));
-  SendWithWS(*raw.Client, std::string_view(R"({"jsonrpc":"2.0","method":"calculator.add","params":[1,2],"id":3})"));
+  SendWithWS(*raw.Client,
+             std::string_view(R"({"jsonrpc":"2.0","method":"calculator.add","params":[1,2],"id":3})"));
   ASSERT_TRUE(WaitUntil([&] { return !raw.Received().empty(); }));
   EXPECT_EQ(raw.Received(), std::vector<std::string>{R"({"jsonrpc":"2.0","result":3,"id":3})"});
 }
 
 TEST_F(JsonRpcWebSocket, AFragmentedRequestIsJoinedAcrossAPing) {
   RawClient raw(Url());
-  raw.SendFragmented({R"({"jsonrpc":"2.0","meth)", R"(od":"calculator.echo","params":["分)", R"(片"],"id":"f"})"});
+  raw.SendFragmented(
+      {R"({"jsonrpc":"2.0","meth)", R"(od":"calculator.echo","params":["分)", R"(片"],"id":"f"})"});
   ASSERT_TRUE(WaitUntil([&] { return !raw.Received().empty(); }));
   EXPECT_EQ(raw.Received(), std::vector<std::string>{R"({"jsonrpc":"2.0","result":"分片","id":"f"})"});
 }
@@ -176,7 +179,8 @@ TEST_F(JsonRpcWebSocket, FramesThatAreNoRequestStayWithTheOtherPlugins) {
 
 TEST_F(JsonRpcWebSocket, APeerWeDidNotWriteCallsOurService) {
   if (!PeerAvailable()) GTEST_SKIP() << "python3-websockets is not installed";
-  const std::string output = RunCommand(std::string(kPython) + " " + PeerScript() + " client " + Url() + " 2>&1");
+  const std::string output =
+      RunCommand(std::string(kPython) + " " + PeerScript() + " client " + Url() + " 2>&1");
   EXPECT_EQ(output,
             "{\"jsonrpc\":\"2.0\",\"result\":5,\"id\":7}\n"
             "{\"jsonrpc\":\"2.0\",\"result\":\"分片\",\"id\":\"f\"}\n"
