@@ -45,8 +45,8 @@ async def serve_one(ws, *_):
     print("closed", ws.close_code, file=log, flush=True)
 
 
-async def run_server():
-    async with websockets.serve(serve_one, "127.0.0.1", 0, compression=None) as server:
+async def run_server(handler=serve_one):
+    async with websockets.serve(handler, "127.0.0.1", 0, compression=None) as server:
         print(server.sockets[0].getsockname()[1], flush=True)
         await asyncio.Future()
 

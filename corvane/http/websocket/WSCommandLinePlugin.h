@@ -1,14 +1,13 @@
 #pragma once
 
 #include <atomic>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <type_traits>
 
 #include <corvane/core/logging/ILog.h>
+#include <corvane/http/websocket/WSTextCollector.h>
 #include <corvane/http/websocket/WebSocketPluginBase.h>
 #include <corvane/sockets/plugins/CommandTable.h>
 
@@ -56,20 +55,12 @@ class WSCommandLinePlugin : public WebSocketPluginBase<ITcpClientBase> {
   }
 
  private:
-  /// The whole text once `frame` ends a text message of `client`; none before, or when the message
-  /// outgrew the limit.
-  std::optional<std::string> Collect(ITcpClientBase& client, const WSDataFrame& frame);
   void Run(ITcpClientBase& client, std::string_view text, WSDataFrameEventArgs& e);
 
   const std::shared_ptr<ILog> m_logger;
   std::atomic<bool> m_returnException{true};
   CommandTable m_commands;  // filled by the subclass's constructor
-  struct Pending {
-    std::string Text;
-    bool Overflowed = false;
-  };
-  std::mutex m_mutex;
-  std::map<const ITcpClientBase*, Pending> m_pending;  // text messages still arriving, by connection
+  WSTextCollector m_texts;
 };
 
 }  // namespace Corvane

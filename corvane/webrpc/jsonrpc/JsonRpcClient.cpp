@@ -13,6 +13,9 @@
 #include <corvane/core/waits/WaitHandlePool.h>
 #include <corvane/http/client/HttpClientBase.h>
 #include <corvane/http/helpers/HttpExtensions.h>
+#include <corvane/http/websocket/WSClientExtensions.h>
+#include <corvane/http/websocket/WSTextCollector.h>
+#include <corvane/http/websocket/WebSocketClient.h>
 #include <corvane/rpc/RpcException.h>
 #include <corvane/rpc/invoke/InvokeOption.h>
 #include <corvane/sockets/adapters/NormalDataHandlingAdapter.h>
@@ -52,6 +55,7 @@ std::vector<uint8_t> HttpRequestBytes(const ITcpClient& client, const std::strin
 /// What the inner client's receive hook reaches, weakly.
 struct JsonRpcClient::Core {
   WaitHandlePool Waits;
+  WSTextCollector Texts;
   std::mutex CutterMutex;
   std::shared_ptr<JsonObjectCutter> Cutter;
 
@@ -68,6 +72,11 @@ struct JsonRpcClient::Core {
   }
 
   void Receive(ITcpClient& client, ByteBlock* block, IRequestInfo* requestInfo) {
+    // Over WebSocket only text messages are replies.
+    if (auto* frame = dynamic_cast<WSDataFrame*>(requestInfo)) {
+      if (auto text = Texts.Collect(client, *frame)) Match(*text);
+      return;
+    }
     if (auto* response = dynamic_cast<HttpResponse*>(requestInfo)) {
       Match(GetBody(*response));
       return;
@@ -107,9 +116,9 @@ JsonRpcClient& JsonRpcClient::Setup(std::shared_ptr<CorvaneConfig> config) {
   {
     std::lock_guard lock(m_mutex);
     if (!m_client) {
-      if (jrpt == Corvane::JRPT::Websocket)
-        throw NotSupportedException("此版本的JsonRpcClient不支持WebSocket传输。");
-      if (jrpt == Corvane::JRPT::Http) {
+      if (jrpt == Corvane::JRPT::Websocket) {
+        m_client = std::make_shared<WebSocketClient>();
+      } else if (jrpt == Corvane::JRPT::Http) {
         m_client = std::make_shared<HttpClient>();
       } else {
         m_client = std::make_shared<TcpClient>();
@@ -150,6 +159,7 @@ JsonRpcClient& JsonRpcClient::Connect(std::chrono::milliseconds timeout) {
     previous = std::exchange(m_hook, hook);
   }
   if (previous.IsValid()) client->OnHandleReceivedData().Remove(previous);
+  m_core->Texts.Forget(*client);
   client->Connect(timeout);
   return *this;
 }
@@ -191,9 +201,12 @@ RpcCallResult JsonRpcClient::InvokeBoxed(const RpcCall& call) {
   std::string text = JsonRpcCodec::WriteRequest(call.InvokeKey, call.Parameters,
                                                 waits ? std::optional(request->Sign()) : std::nullopt);
   if (waits) wait->SetCancellationToken(token);
-  if (JRPT() == Corvane::JRPT::Http) {
+  const Corvane::JRPT jrpt = JRPT();
+  if (jrpt == Corvane::JRPT::Http) {
     std::vector<uint8_t> bytes = HttpRequestBytes(*client, text);
     client->DefaultSend(bytes);
+  } else if (jrpt == Corvane::JRPT::Websocket) {
+    SendWithWS(*client, std::string_view(text));
   } else {
     client->Send(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
   }

@@ -37,15 +37,17 @@ class IJsonRpcClient : public virtual IRpcClient {
 /// the result and as null otherwise: OnlySend and WaitSend return at once, a typed call then
 /// giving T{}. A reply is an object with a `result` or an `error` member whose id is the sign,
 /// as a text or a number; anything else received is left to the inner client. On TCP with the
-/// pass-through adapter the received bytes are cut into whole JSON objects first.
+/// pass-through adapter the received bytes are cut into whole JSON objects first; over WebSocket
+/// (a remote address such as "ws://host:port/ws") each request is one text frame, and a reply is
+/// a text message, joined from its fragments up to MaxPackageSize; binary frames are no replies.
 ///
 /// Failures: no reply in time is TimeoutException "等待结果超时"; an error reply is RpcException
 /// with its message; a cancelled wait is OperationCanceledException; a send failure or an
 /// argument the JSON writer cannot write passes on unchanged. Every exit unregisters the call.
 /// Over HTTP the requests are POSTs to the path of the remote address (a URL), sent without
 /// waiting for earlier responses; the response status is not examined, and a 204 (the answer to
-/// a notification) is no reply. This build has no WebSocket transport: Setup fails with
-/// NotSupportedException for it.
+/// a notification) is no reply. Over WebSocket pings are not answered: servers that drop silent
+/// clients need a plugin of the configuration that answers them.
 ///
 /// Threads: calls may run on several threads at once. Ownership: the inner client's receive hook
 /// reaches the shell's state weakly. Dispose ends every wait and leaves the inner client open;

@@ -12,6 +12,7 @@
 #include <corvane/core/container/ContainerExtension.h>
 #include <corvane/core/plugins/IPluginsManager.h>
 #include <corvane/http/helpers/HttpExtensions.h>
+#include <corvane/http/websocket/WSClientExtensions.h>
 #include <corvane/rpc/registry/RpcStore.h>
 #include <corvane/sockets/adapters/NormalDataHandlingAdapter.h>
 #include <corvane/webrpc/common/WebRpcExecution.h>
@@ -100,6 +101,18 @@ void JsonRpcParserPlugin::OnPost(ITcpClientBase& client, HttpContextEventArgs& e
   Take(client, JRPT::Http, std::move(body), e.Context);
 }
 
+void JsonRpcParserPlugin::OnHandleWSDataFrame(ITcpClientBase& client, WSDataFrameEventArgs& e) {
+  std::optional<std::string> text = m_texts.Collect(client, *e.DataFrame);
+  if (!text || text->find(kMark) == std::string::npos) return;
+  e.Handled = true;
+  Take(client, JRPT::Websocket, std::move(*text));
+}
+
+void JsonRpcParserPlugin::OnDisconnected(ITcpClientBase& client, DisconnectEventArgs& e) {
+  m_texts.Forget(client);
+  WebSocketPluginBase<>::OnDisconnected(client, e);
+}
+
 void JsonRpcParserPlugin::Dispose() {
   WebRpcParser::Dispose();
   PluginBase::Dispose();
@@ -153,8 +166,12 @@ void JsonRpcParserPlugin::SendReply(const JsonRpcCallContext& callContext,
       return;
     }
     const auto& client = callContext.Client();
-    if (client && reply)
+    if (!client || !reply) return;
+    if (callContext.JRPT() == JRPT::Websocket) {
+      SendWithWS(*client, std::string_view(*reply));
+    } else {
       client->Send(std::span(reinterpret_cast<const uint8_t*>(reply->data()), reply->size()));
+    }
   } catch (...) {
     // The connection has gone; the caller's wait ends by its own time-out.
   }

@@ -5,7 +5,8 @@
 #include <mutex>
 #include <string>
 
-#include <corvane/http/service/HttpPluginBase.h>
+#include <corvane/http/websocket/WSTextCollector.h>
+#include <corvane/http/websocket/WebSocketPluginBase.h>
 #include <corvane/webrpc/common/WebRpcParser.h>
 #include <corvane/webrpc/jsonrpc/JsonRpcAttribute.h>
 #include <corvane/webrpc/jsonrpc/JsonRpcCallContext.h>
@@ -17,15 +18,19 @@ class ByteBlock;
 
 /// Makes the registry's methods that carry a JsonRpcAttribute (their own, or their server
 /// type's) callable over JSON-RPC 2.0 on the TCP connections of a TCP service, or on the POSTs
-/// to JsonRpcUrl of an HTTP service, it is added to.
+/// to JsonRpcUrl and the WebSocket text messages of an HTTP service, it is added to.
 ///
 ///   auto plugin = UseJsonRpc(*config->PluginsManager());   // after ConfigureRpcStore
 ///   SetUsePlugin(*config, true);
+///   UseWebSocket(*config->PluginsManager());               // text frames on "/ws" as well
 ///
 /// A connection is marked TcpJsonRpc when it connects (unless NoSwitchProtocol); a marked
 /// connection's messages that contain "jsonrpc" are taken as requests. With the pass-through
 /// adapter the bytes of a connection are cut into whole JSON objects first, since TCP joins and
-/// splits messages; an object longer than the adapter's MaxPackageSize is dropped.
+/// splits messages; an object longer than the adapter's MaxPackageSize is dropped. A WebSocket
+/// text message is joined from its fragments (up to MaxPackageSize) and taken when it contains
+/// "jsonrpc"; binary frames and other texts stay with the other plugins, and the reply is one
+/// text frame.
 ///
 /// Threads: the receive path only recognises a request and queues it; each request then runs
 /// on the worker pool, so the calls of one connection may run at once and their replies leave in
@@ -36,7 +41,7 @@ class ByteBlock;
 /// "Parse error" or -32600 "Invalid Request" (id null) for a body that is no request. Send
 /// failures are ignored; the plugin never closes a connection.
 /// The plugin, its store and the connection stay alive while a queued request runs.
-class JsonRpcParserPlugin : public HttpPluginBase<>,
+class JsonRpcParserPlugin : public WebSocketPluginBase<>,
                             public WebRpcParser,
                             public std::enable_shared_from_this<JsonRpcParserPlugin> {
   struct Passkey {};
@@ -59,6 +64,8 @@ class JsonRpcParserPlugin : public HttpPluginBase<>,
   void OnConnecting(ITcpClientBase& client, OperationEventArgs& e) override;
   void OnReceivedData(ITcpClientBase& client, ReceivedDataEventArgs& e) override;
   void OnPost(ITcpClientBase& client, HttpContextEventArgs& e) override;
+  void OnHandleWSDataFrame(ITcpClientBase& client, WSDataFrameEventArgs& e) override;
+  void OnDisconnected(ITcpClientBase& client, DisconnectEventArgs& e) override;
 
   /// Leaves the store and ends the plugin.
   void Dispose() override;
@@ -75,6 +82,7 @@ class JsonRpcParserPlugin : public HttpPluginBase<>,
   mutable std::mutex m_mutex;
   std::string m_jsonRpcUrl = "/jsonrpc";
   std::atomic<bool> m_autoSwitch{true};
+  WSTextCollector m_texts;
 };
 
 /// Adds a JsonRpcParserPlugin over the store that the manager's container holds at this moment
