@@ -17,6 +17,7 @@ constexpr const char* kNotWritable = "该对象不支持持续写入内容。";
 constexpr const char* kOverlength = "写入的数据超过了声明的数据体长度。";
 constexpr int32_t kBuildSize = 65536;
 constexpr int32_t kChunkFraming = 1024;
+constexpr size_t kJoinedBodySize = 16384;
 constexpr std::chrono::milliseconds kCloseDelay{200};
 constexpr std::string_view kLastChunk = "0\r\n\r\n";
 
@@ -147,13 +148,16 @@ std::shared_ptr<ITcpClientBase> HttpResponse::RequireClient() const {
   return client;
 }
 
-void HttpResponse::SendHeader(ITcpClientBase& client) {
-  if (m_headerSent.load()) return;
-  ByteBlock block(kBuildSize);
+bool HttpResponse::SendHeader(ITcpClientBase& client, std::span<const uint8_t> body) {
+  if (m_headerSent.load()) return false;
+  const bool joined = !body.empty() && body.size() <= kJoinedBodySize;
+  ByteBlock block(kBuildSize + (joined ? static_cast<int32_t>(body.size()) : 0));
   BuildHeader(block);
+  if (joined) block.Write(body);
   if (Exchange()) Exchange()->ResponseBegun.store(true);
   client.DefaultSend(block.Span());
   m_headerSent.store(true);
+  return joined;
 }
 
 void HttpResponse::WriteContent(std::span<const uint8_t> buffer) {
@@ -163,18 +167,21 @@ void HttpResponse::WriteContent(std::span<const uint8_t> buffer) {
   const bool headOnly = BodyForbidden();
   if (!m_isChunk && m_sentLength + static_cast<int64_t>(buffer.size()) > ContentLength())
     throw OverlengthException(kOverlength);
-  SendHeader(*client);
   if (m_isChunk) {
-    if (buffer.empty() || headOnly) return;
+    if (buffer.empty() || headOnly) {
+      SendHeader(*client);
+      return;
+    }
     ByteBlock chunk(static_cast<int32_t>(buffer.size()) + kChunkFraming);
     chunk.Write(Bytes(ChunkSizeLine(buffer.size())));
     chunk.Write(buffer);
     chunk.Write(Bytes("\r\n"));
-    client->DefaultSend(chunk.Span());
+    if (!SendHeader(*client, chunk.Span())) client->DefaultSend(chunk.Span());
     m_sentLength += static_cast<int64_t>(buffer.size());
     return;
   }
-  if (!buffer.empty() && !headOnly) client->DefaultSend(buffer);
+  const auto body = headOnly ? std::span<const uint8_t>{} : buffer;
+  if (!SendHeader(*client, body) && !body.empty()) client->DefaultSend(body);
   m_sentLength += static_cast<int64_t>(buffer.size());
   if (m_sentLength == ContentLength()) {
     m_completed = true;

@@ -63,7 +63,10 @@ class HttpResponse : public HttpBase {
   void LoadHeaderProterties() override;
 
  private:
-  void SendHeader(ITcpClientBase& client);
+  /// Sends the header once. A small first piece of body goes out in the same write: two writes
+  /// for one short answer wait on the peer's delayed acknowledgement where Nagle is on. False when
+  /// `body` was not sent with it.
+  bool SendHeader(ITcpClientBase& client, std::span<const uint8_t> body = {});
   /// Marks the response answered and ends the exchange as the request asked.
   void Finish(bool closeNow);
   std::shared_ptr<ITcpClientBase> RequireClient() const;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include <corvane/core/config/CorvaneConfig.h>
@@ -65,6 +66,18 @@ TEST(HttpStaticPagePluginTests, ServesCachedFilesAndPassesEverythingElseOn) {
       EXPECT_EQ(body.find("secret"), std::string::npos) << c.Url;
     }
   }
+
+  // A page that left as header and body in two writes waited on the peer's delayed
+  // acknowledgement (about 40 ms) each time; one connection asks in turn.
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 50; ++i) {
+    HttpRequest request;
+    InitHeaders(AsGet(request)).SetUrl("/index.html");
+    auto response = client->RequestContent(request);
+    ASSERT_TRUE(response);
+    ASSERT_EQ(GetBody(*response), "<p>hi</p>");
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
   service->Dispose();
 }
 
