@@ -45,15 +45,19 @@ TEST(WSTextCollectorTests, JoinsTextMessagesWithinTheLimit) {
   const std::optional<std::string> none;
   const Case cases[] = {
       {"whole", {{T::Text, "abc", true}}, {"abc"}},
-      {"fragments", {{T::Text, "ab", false}, {T::Cont, "cd", false}, {T::Cont, "ef", true}}, {none, none, "abcdef"}},
-      {"control frames between", {{T::Text, "ab", false}, {T::Ping, "p", true}, {T::Cont, "cd", true}},
+      {"fragments",
+       {{T::Text, "ab", false}, {T::Cont, "cd", false}, {T::Cont, "ef", true}},
+       {none, none, "abcdef"}},
+      {"control frames between",
+       {{T::Text, "ab", false}, {T::Ping, "p", true}, {T::Cont, "cd", true}},
        {none, none, "abcd"}},
       {"binary message", {{T::Binary, "ab", false}, {T::Cont, "cd", true}}, {none, none}},
       {"limit exactly", {{T::Text, "abcd", false}, {T::Cont, "efgh", true}}, {none, "abcdefgh"}},
       {"over the limit, then the next",
        {{T::Text, "abcde", false}, {T::Cont, "fghi", false}, {T::Cont, "j", true}, {T::Text, "k", true}},
        {none, none, none, "k"}},
-      {"a new text drops the unfinished one", {{T::Text, "ab", false}, {T::Text, "cd", false}, {T::Cont, "e", true}},
+      {"a new text drops the unfinished one",
+       {{T::Text, "ab", false}, {T::Text, "cd", false}, {T::Cont, "e", true}},
        {none, none, "cde"}},
   };
   for (const auto& c : cases) {
