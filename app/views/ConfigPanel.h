@@ -1,57 +1,36 @@
 #pragma once
 
-#include <optional>
 #include <string>
-#include <vector>
 
 #include <QAbstractListModel>
 #include <QStringList>
 
-#include <nlohmann/json.hpp>
+#include <app/views/model/ConfigPanel.h>
 
 namespace Castwell {
 
-/// One configuration panel of the settings page: the player settings of one edition, as rows
-/// that each edit one key of the document's "PlayerInfo" or "WindowInfo". `Init` fills every row
-/// on its own; `Pack` writes the rows back in table order. A row that could not be filled, or
-/// whose value lies outside what its control can show, keeps the player's value: it is written
-/// only once the user changes it. The default play path goes back exactly as received unless a
-/// file was picked. UI thread only.
+/// One configuration panel of the settings page as a list model for QML: the rows, their
+/// conversions and the write-back rules are those of `Model::ConfigPanel`; this class adds the
+/// roles and the change signals. The document passed to `Init` must outlive the panel's use of
+/// it. UI thread only.
 class ConfigPanel : public QAbstractListModel {
   Q_OBJECT
   Q_PROPERTY(QString title READ Title CONSTANT)
 
  public:
   using Json = nlohmann::ordered_json;
-
-  enum class Kind { Parsed, Cycle, Boolean, Text, Volume, PlayPath };
-  struct RowSpec {
-    const char* Section;
-    const char* Key;
-    Kind Form;
-    QString Label;
-    QStringList Options;  // the dropdown texts, by index
-  };
   enum Role { LabelRole = Qt::UserRole + 1, KindRole, OptionsRole, IndexRole, TextRole, ValueRole, KeyRole };
 
-  /// The panels of the three single-window editions.
-  static std::vector<RowSpec> OrvixRows();
-  static std::vector<RowSpec> SeamraRows();
-  static std::vector<RowSpec> TapwellRows();
-
-  /// The rows of "WindowInfo" are filled only when "PlayerInfo" is there too.
-  ConfigPanel(QString title, std::vector<RowSpec> rows, QObject* parent = nullptr);
+  ConfigPanel(QString title, Model::PanelKind kind, QObject* parent = nullptr);
 
   QString Title() const { return m_title; }
+  Model::PanelKind Kind() const { return m_panel.Kind(); }
 
-  /// Fills the rows from `document`, which the panel edits from now on and which must outlive
-  /// its use. The failure message of the first row that could not be filled, else empty.
+  /// Fills the rows from `document`, which the panel edits from now on. The failure message of
+  /// the first row that could not be filled, else empty.
   std::string Init(Json* document);
-  /// Writes the rows into the document; the failure message of the row where writing stopped,
-  /// else empty.
+  /// Writes the rows into the document; the failure message where writing stopped, else empty.
   std::string Pack();
-  /// The row's full play path; a picked file's is "#Path=" and the path.
-  std::string PlayPath() const;
 
   Q_INVOKABLE void SetIndex(int row, int index);
   Q_INVOKABLE void SetText(int row, const QString& text);
@@ -64,21 +43,11 @@ class ConfigPanel : public QAbstractListModel {
   QHash<int, QByteArray> roleNames() const override;
 
  private:
-  struct RowState {
-    int Index = 0;
-    QString Text;  // text rows; the play path's full value
-    double Volume = 0;
-    bool Changed = false;
-    bool Kept = false;  // not filled, or outside the control's range: the player's value stays
-  };
-
-  std::string FillRow(size_t row, const Json& section);
-  void WriteRow(size_t row, Json& section) const;
-  void Touch(int row);
+  bool Valid(int row) const { return row >= 0 && row < rowCount(); }
+  void Changed(int row);
 
   QString m_title;
-  std::vector<RowSpec> m_specs;
-  std::vector<RowState> m_states;
+  Model::ConfigPanel m_panel;
   Json* m_document = nullptr;
 };
 

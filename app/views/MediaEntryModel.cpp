@@ -4,88 +4,49 @@
 
 namespace Castwell {
 
-std::string JsonText(const nlohmann::ordered_json& object, const char* key) {
-  if (!object.is_object()) return {};
-  auto found = object.find(key);
-  if (found == object.end() || found->is_null()) return {};
-  if (found->is_string()) return found->get<std::string>();
-  return found->dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-}
-
-const MediaEntryModel::Entry* MediaEntryModel::Find(int id) const {
-  const int index = IndexOf(id);
-  return index < 0 ? nullptr : &m_entries[index];
-}
-
-int MediaEntryModel::IndexOf(int id) const {
-  for (size_t i = 0; i < m_entries.size(); ++i) {
-    if (m_entries[i].Id == id) return static_cast<int>(i);
-  }
-  return -1;
-}
-
-void MediaEntryModel::Reset(const Json* list) {
+void MediaEntryModel::Load(const Json& document) {
   beginResetModel();
-  m_entries.clear();
-  if (list && list->is_array()) {
-    for (const Json& value : *list)
-      m_entries.push_back({m_nextId++, value.is_object() ? value : Json::object()});
-  }
+  m_list.Load(document);
   endResetModel();
   emit countChanged();
 }
 
-int MediaEntryModel::Append(Json value) {
+std::optional<Model::MediaEdit> MediaEntryModel::BeginEdit(std::optional<int> id) const {
+  if (!id) return m_list.BeginEdit();
+  if (*id <= 0 || !m_list.IndexOf(static_cast<uint64_t>(*id))) return std::nullopt;
+  return m_list.BeginEdit(static_cast<uint64_t>(*id));
+}
+
+void MediaEntryModel::Save(const Model::MediaEdit& edit) {
+  if (edit.Key) {
+    if (!m_list.Save(edit)) return;
+    // Saving a default clears the flag of the other rows too.
+    if (Count() > 0) emit dataChanged(index(0), index(Count() - 1));
+    return;
+  }
   beginInsertRows({}, Count(), Count());
-  m_entries.push_back({m_nextId++, std::move(value)});
+  m_list.Save(edit);
   endInsertRows();
+  if (edit.IsDefaultPlay && Count() > 1) emit dataChanged(index(0), index(Count() - 2), {DefaultRole});
   emit countChanged();
-  return m_entries.back().Id;
 }
 
-void MediaEntryModel::Replace(int id, Json value) {
-  const int index = IndexOf(id);
-  if (index < 0) return;
-  m_entries[index].Value = std::move(value);
-  emit dataChanged(this->index(index), this->index(index));
-}
-
-void MediaEntryModel::Remove(int id) {
-  const int index = IndexOf(id);
-  if (index < 0) return;
-  beginRemoveRows({}, index, index);
-  m_entries.erase(m_entries.begin() + index);
+void MediaEntryModel::Delete(int id) {
+  if (id <= 0) return;
+  const auto row = m_list.IndexOf(static_cast<uint64_t>(id));
+  if (!row) return;
+  beginRemoveRows({}, static_cast<int>(*row), static_cast<int>(*row));
+  m_list.Delete(static_cast<uint64_t>(id));
   endRemoveRows();
   emit countChanged();
-}
-
-void MediaEntryModel::ClearDefaultExcept(int id) {
-  for (size_t i = 0; i < m_entries.size(); ++i) {
-    if (m_entries[i].Id == id) continue;
-    m_entries[i].Value["IsDefaultPlay"] = false;
-  }
-  if (!m_entries.empty()) emit dataChanged(index(0), index(Count() - 1), {DefaultRole});
 }
 
 void MediaEntryModel::Move(int from, int to) {
   if (from < 0 || to < 0 || from >= Count() || to >= Count() || from == to) return;
   // beginMoveRows counts the destination before the move, one further when moving down.
   if (!beginMoveRows({}, from, from, {}, to > from ? to + 1 : to)) return;
-  Entry entry = std::move(m_entries[from]);
-  m_entries.erase(m_entries.begin() + from);
-  m_entries.insert(m_entries.begin() + to, std::move(entry));
+  m_list.Move(static_cast<size_t>(from), static_cast<size_t>(to));
   endMoveRows();
-}
-
-MediaEntryModel::Json MediaEntryModel::ToArray() const {
-  Json array = Json::array();
-  int id = 1;
-  for (const Entry& entry : m_entries) {
-    Json value = entry.Value;
-    value["Id"] = id++;
-    array.push_back(std::move(value));
-  }
-  return array;
 }
 
 int MediaEntryModel::rowCount(const QModelIndex& parent) const {
@@ -94,21 +55,18 @@ int MediaEntryModel::rowCount(const QModelIndex& parent) const {
 
 QVariant MediaEntryModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= Count()) return {};
-  const Entry& entry = m_entries[index.row()];
-  const std::string path = Tools::FormatAssetPath(JsonText(entry.Value, "FilePath"));
+  const Model::MediaEntry& entry = m_list.At(static_cast<size_t>(index.row()));
   switch (role) {
     case IdRole:
-      return entry.Id;
+      return static_cast<int>(entry.Key);
     case FileNameRole:
-      return QString::fromStdString(Tools::FileNameOf(path));
+      return QString::fromStdString(entry.FileName());
     case FullPathRole:
-      return QString::fromStdString(path);
-    case DefaultRole: {
-      auto found = entry.Value.find("IsDefaultPlay");
-      return found != entry.Value.end() && found->is_boolean() && found->get<bool>();
-    }
+      return QString::fromStdString(Tools::FormatAssetPath(entry.FilePath()));
+    case DefaultRole:
+      return entry.IsDefaultPlay();
     case ParameterRole:
-      return QString::fromStdString(JsonText(entry.Value, "Parameter"));
+      return QString::fromStdString(entry.Parameter());
     default:
       return {};
   }

@@ -1,47 +1,47 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <QAbstractListModel>
 
-#include <nlohmann/json.hpp>
+#include <app/views/model/MediaList.h>
 
 namespace Castwell {
 
-/// The media list of the settings page, one row per entry of the document's "MediaInfoList" in
-/// play-list order. Each entry has a private id that stays its own while the page is shown, so
-/// the editor and the drag find their entry whatever happened to the list meanwhile. The rows are
-/// the truth: the apply writes the document's array from them.
+/// The media list of the settings page as a list model for QML, one row per entry of the
+/// document's "MediaInfoList" in play-list order. The entries, their private ids, the editor's
+/// save and delete rules and the deletion queue are those of `Model::MediaList`; this class adds
+/// the roles and the row signals. UI thread only.
 class MediaEntryModel : public QAbstractListModel {
   Q_OBJECT
   Q_PROPERTY(int count READ Count NOTIFY countChanged)
 
  public:
   using Json = nlohmann::ordered_json;
-  struct Entry {
-    int Id = 0;
-    Json Value;
-  };
   enum Role { IdRole = Qt::UserRole + 1, FileNameRole, FullPathRole, DefaultRole, ParameterRole };
 
   using QAbstractListModel::QAbstractListModel;
 
-  int Count() const { return static_cast<int>(m_entries.size()); }
-  const std::vector<Entry>& Entries() const { return m_entries; }
-  const Entry* Find(int id) const;
+  int Count() const { return static_cast<int>(m_list.Count()); }
+  const Model::MediaList& List() const { return m_list; }
+  /// The row id of the entry at `row`.
+  int IdAt(int row) const { return static_cast<int>(m_list.At(static_cast<size_t>(row)).Key); }
 
-  /// Replaces every row with the entries of `list` (non-objects become empty entries).
-  void Reset(const Json* list);
-  int Append(Json value);
-  void Replace(int id, Json value);
-  void Remove(int id);
-  /// Sets "IsDefaultPlay" false on every entry but `id`.
-  void ClearDefaultExcept(int id);
+  /// Replaces every row with the entries of the document's "MediaInfoList".
+  void Load(const Json& document);
+  /// The editor's start for the entry `id`, or for a new entry; none when `id` is gone.
+  std::optional<Model::MediaEdit> BeginEdit(std::optional<int> id) const;
+  void Save(const Model::MediaEdit& edit);
+  void Delete(int id);
   /// Moves the row `from` to the position `to` (indexes).
   Q_INVOKABLE void Move(int from, int to);
-  /// The array for the document: the entries in row order, "Id" renumbered from 1.
-  Json ToArray() const;
+  /// Makes the rows the document's "MediaInfoList", "Id" renumbered from 1.
+  void WriteTo(Json& document) const { m_list.WriteTo(document); }
+  /// Player paths that deleted rows named, to delete at the next apply.
+  const std::vector<std::string>& PendingDeletions() const { return m_list.PendingDeletions(); }
+  void ClearPendingDeletions() { m_list.ClearPendingDeletions(); }
 
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
@@ -51,13 +51,7 @@ class MediaEntryModel : public QAbstractListModel {
   void countChanged();
 
  private:
-  int IndexOf(int id) const;
-
-  std::vector<Entry> m_entries;
-  int m_nextId = 1;
+  Model::MediaList m_list;
 };
-
-/// A member's text: a string as it is, another value as JSON text, a missing one empty.
-std::string JsonText(const nlohmann::ordered_json& object, const char* key);
 
 }  // namespace Castwell

@@ -1,26 +1,8 @@
 #include "views/MediaSettingView.h"
 
-#include <app/views/model/Tools.h>
 #include "platform/FilePicker.h"
-#include "views/MediaEntryModel.h"
 
 namespace Castwell {
-
-namespace {
-
-constexpr const char* kPickFlag = "playpath";
-
-/// The media type the player reads from a path: image, stream, else movie.
-int MediaTypeOf(const std::string& path) {
-  constexpr int kMovie = 0;
-  constexpr int kImage = 1;
-  constexpr int kStream = 2;
-  if (Tools::IsImg(path)) return kImage;
-  if (Tools::IsStream(path)) return kStream;
-  return kMovie;
-}
-
-}  // namespace
 
 MediaSettingView::MediaSettingView(FilePicker& picker, QObject* parent) : QObject(parent), m_picker(picker) {}
 
@@ -29,77 +11,52 @@ void MediaSettingView::SetHandlers(SavedHandler saved, DeletedHandler deleted) {
   m_deleted = std::move(deleted);
 }
 
-QString MediaSettingView::FileName() const {
-  return QString::fromStdString(Tools::FileNameOf(Tools::FormatAssetPath(m_fullPath.toStdString())));
-}
-
 void MediaSettingView::SetDefaultIndex(int index) {
-  if (index == m_defaultIndex) return;
-  m_defaultIndex = index;
+  if (index == DefaultIndex()) return;
+  m_edit.IsDefaultPlay = index == 1;
   emit changed();
 }
 
 void MediaSettingView::SetParameter(const QString& text) {
-  if (text == m_parameter) return;
-  m_parameter = text;
+  if (text == Parameter()) return;
+  m_edit.Parameter = text.toStdString();
   emit changed();
 }
 
-void MediaSettingView::Open(std::optional<int> id, const Json& entry) {
-  m_id = id;
-  m_entry = id ? entry : Json::object();
-  m_fullPath = QString::fromStdString(JsonText(m_entry, "FilePath"));
-  m_picked = false;
-  auto isDefault = m_entry.find("IsDefaultPlay");
-  m_defaultIndex = isDefault != m_entry.end() && isDefault->is_boolean() && isDefault->get<bool>() ? 1 : 0;
-  m_parameter = QString::fromStdString(JsonText(m_entry, "Parameter"));
+void MediaSettingView::Open(Model::MediaEdit edit) {
+  m_edit = std::move(edit);
   if (!m_shown) m_pickConnection = connect(&m_picker, &FilePicker::picked, this, &MediaSettingView::OnPicked);
   m_shown = true;
   emit changed();
 }
 
 void MediaSettingView::PickFile() {
-  m_picker.PickFile(QString::fromUtf8(kPickFlag));
+  m_picker.PickFile(QString::fromUtf8(Model::kPlayPathFlag));
 }
 
 void MediaSettingView::OnPicked(const QString& flag, const QString& path) {
-  if (flag != QString::fromUtf8(kPickFlag)) return;
-  m_fullPath = QStringLiteral("#Path=") + path;
-  m_picked = true;
+  if (flag != QString::fromUtf8(Model::kPlayPathFlag)) return;
+  m_edit.Pick(path.toStdString());
   emit changed();
 }
 
 void MediaSettingView::Save() {
-  Json entry = m_entry;
-  const std::string path = m_fullPath.toStdString();
-  entry["FilePath"] = path;
-  // A kept entry keeps its type: the player may know types the app cannot tell from a path.
-  if (!m_id || m_picked || !entry.contains("MediaType")) entry["MediaType"] = MediaTypeOf(path);
-  entry["IsDefaultPlay"] = m_defaultIndex == 1;
-  entry["Parameter"] = m_parameter.toStdString();
-  const auto id = m_id;
-  const bool picked = m_picked;
+  const Model::MediaEdit edit = m_edit;
   Close();
-  if (m_saved) m_saved(id, std::move(entry), picked);
+  if (m_saved) m_saved(edit);
 }
 
 void MediaSettingView::Delete() {
-  if (!m_id) return;
-  const int id = *m_id;
-  const Json entry = m_entry;
+  if (!m_edit.Key) return;
+  const int id = static_cast<int>(*m_edit.Key);
   Close();
-  if (m_deleted) m_deleted(id, entry);
+  if (m_deleted) m_deleted(id);
 }
 
 void MediaSettingView::Close() {
   disconnect(m_pickConnection);
   m_shown = false;
-  m_id.reset();
-  m_entry = Json::object();
-  m_fullPath.clear();
-  m_picked = false;
-  m_defaultIndex = 0;
-  m_parameter.clear();
+  m_edit = {};
   emit changed();
 }
 

@@ -6,15 +6,15 @@
 #include <QObject>
 #include <QString>
 
-#include <nlohmann/json.hpp>
+#include <app/views/model/MediaList.h>
 
 namespace Castwell {
 
 class FilePicker;
 
 /// The media editor, laid over the settings page: one entry's file, default-play flag and
-/// parameter. It edits a copy and hands the result to the page on Save or Delete; Back leaves the
-/// entry as it was. UI thread only.
+/// parameter. It edits a `Model::MediaEdit` and hands it to the page on Save, or the entry's id on
+/// Delete; Back leaves the entry as it was. UI thread only.
 class MediaSettingView : public QObject {
   Q_OBJECT
   Q_PROPERTY(bool shown READ Shown NOTIFY changed)
@@ -24,26 +24,24 @@ class MediaSettingView : public QObject {
   Q_PROPERTY(QString parameter READ Parameter WRITE SetParameter NOTIFY changed)
 
  public:
-  using Json = nlohmann::ordered_json;
-  /// The entry's id in the page's list, or none for a new entry, and the saved value.
-  using SavedHandler = std::function<void(std::optional<int> id, Json entry, bool pickedFile)>;
-  using DeletedHandler = std::function<void(int id, const Json& entry)>;
+  /// The edit to save; its Key is the entry's id in the page's list, none for a new entry.
+  using SavedHandler = std::function<void(const Model::MediaEdit& edit)>;
+  using DeletedHandler = std::function<void(int id)>;
 
   MediaSettingView(FilePicker& picker, QObject* parent = nullptr);
 
   void SetHandlers(SavedHandler saved, DeletedHandler deleted);
 
   bool Shown() const { return m_shown; }
-  bool Existing() const { return m_id.has_value(); }
-  QString FileName() const;
-  QString FullPath() const { return m_fullPath; }
-  int DefaultIndex() const { return m_defaultIndex; }
+  bool Existing() const { return m_edit.Key.has_value(); }
+  QString FileName() const { return QString::fromStdString(m_edit.Display); }
+  int DefaultIndex() const { return m_edit.IsDefaultPlay ? 1 : 0; }
   void SetDefaultIndex(int index);
-  QString Parameter() const { return m_parameter; }
+  QString Parameter() const { return QString::fromStdString(m_edit.Parameter); }
   void SetParameter(const QString& text);
 
-  /// Shows the editor for the entry `id` holding `entry`, or for a new entry.
-  void Open(std::optional<int> id, const Json& entry);
+  /// Shows the editor with `edit`, made by the page's list for an entry or a new one.
+  void Open(Model::MediaEdit edit);
   Q_INVOKABLE void PickFile();
   Q_INVOKABLE void Save();
   Q_INVOKABLE void Delete();
@@ -61,12 +59,7 @@ class MediaSettingView : public QObject {
   DeletedHandler m_deleted;
   QMetaObject::Connection m_pickConnection;
   bool m_shown = false;
-  std::optional<int> m_id;
-  Json m_entry;
-  QString m_fullPath;
-  bool m_picked = false;
-  int m_defaultIndex = 0;
-  QString m_parameter;
+  Model::MediaEdit m_edit;
 };
 
 }  // namespace Castwell

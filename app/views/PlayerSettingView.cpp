@@ -4,6 +4,7 @@
 #include <corvane/rpc/transfer/FileOperator.h>
 
 #include <app/proxy/PlayerState.h>
+#include <app/views/model/PushList.h>
 #include <app/views/model/Tools.h>
 #include "platform/DebugLog.h"
 #include "platform/FilePicker.h"
@@ -19,34 +20,10 @@ namespace {
 using Client = Corvane::TcpCorvaneRpcClient;
 using Json = PlayerSettingView::Json;
 
-constexpr const char* kMarker = "#Path=";
-constexpr const char* kDefaultPlayPathFlag = "defaultplaypath";
+using Model::kDefaultPlayPathFlag;
 
 QString Q(const std::string& text) {
   return QString::fromStdString(text);
-}
-
-/// The local path of a marked value, or none.
-std::optional<std::string> MarkedPath(const std::string& value) {
-  if (!value.starts_with(kMarker)) return std::nullopt;
-  return value.substr(std::string_view(kMarker).size());
-}
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-/// Every path the outgoing document names, normalised as for display.
-std::set<std::string> PathsInUse(const Json& document) {
-  std::set<std::string> paths;
-  auto info = document.find("PlayerInfo");
-  if (info != document.end()) paths.insert(Tools::FormatAssetPath(JsonText(*info, "DefaultPlayPath")));
-  auto list = document.find("MediaInfoList");
-  if (list != document.end() && list->is_array()) {
-    for (const Json& entry : *list) paths.insert(Tools::FormatAssetPath(JsonText(entry, "FilePath")));
-  }
-  return paths;
 }
 
 }  // namespace
@@ -61,13 +38,12 @@ PlayerSettingView::PlayerSettingView(GlobalData& global, PlayerCaller& caller, T
       m_picker(picker),
       m_push(std::move(push)),
       m_timing(timing),
-      m_orvix(QStringLiteral("Orvix 播放器设置"), ConfigPanel::OrvixRows()),
-      m_seamra(QStringLiteral("Seamra 播放器设置"), ConfigPanel::SeamraRows()),
-      m_tapwell(QStringLiteral("Tapwell 播放器设置"), ConfigPanel::TapwellRows()),
+      m_orvix(QStringLiteral("Orvix 播放器设置"), Model::PanelKind::Orvix),
+      m_seamra(QStringLiteral("Seamra 播放器设置"), Model::PanelKind::Seamra),
+      m_tapwell(QStringLiteral("Tapwell 播放器设置"), Model::PanelKind::Tapwell),
       m_editor(picker) {
-  m_editor.SetHandlers(
-      [this](std::optional<int> id, Json entry, bool picked) { OnSaved(id, std::move(entry), picked); },
-      [this](int id, const Json& entry) { OnDeleted(id, entry); });
+  m_editor.SetHandlers([this](const Model::MediaEdit& edit) { m_media.Save(edit); },
+                       [this](int id) { m_media.Delete(id); });
 }
 
 PlayerSettingView::~PlayerSettingView() {
@@ -75,7 +51,7 @@ PlayerSettingView::~PlayerSettingView() {
 }
 
 void PlayerSettingView::OnShown() {
-  m_needDeleteFileList.clear();
+  m_media.ClearPendingDeletions();
   ShowPushMessage({});
   m_pushShown = false;
   emit pushChanged();
@@ -106,7 +82,7 @@ void PlayerSettingView::ClearPage() {
   m_current = nullptr;
   emit panelChanged();
   m_document = Json::object();
-  m_media.Reset(nullptr);
+  m_media.Load(m_document);
 }
 
 QCoro::Task<> PlayerSettingView::RefreshPlayerParameter() {
@@ -142,27 +118,25 @@ QCoro::Task<> PlayerSettingView::RefreshPlayerParameter() {
     emit settled();
     co_return;
   }
-  const std::string edition = Lower(type.value_or(""));
-  if (edition == "orvixplayer") m_current = &m_orvix;
-  if (edition == "seamraplayer") m_current = &m_seamra;
-  if (edition == "tapwellplayer") m_current = &m_tapwell;
+  for (ConfigPanel* panel : {&m_orvix, &m_seamra, &m_tapwell}) {
+    if (Model::PanelKindFor(type.value_or("")) == panel->Kind()) m_current = panel;
+  }
   if (m_current) {
     const std::string failure = m_current->Init(&m_document);
-    if (!failure.empty()) m_toast.ShowMessage(QStringLiteral("数据解析失败：") + Q(failure), Toast::kMedium);
+    if (!failure.empty()) m_toast.ShowMessage(Q(Model::kParseFailurePrefix + failure), Toast::kMedium);
   }
   emit panelChanged();
-  auto list = m_document.find("MediaInfoList");
-  if (list == m_document.end()) m_log.Write(QStringLiteral("播放器配置没有 MediaInfoList"));
-  m_media.Reset(list == m_document.end() ? nullptr : &*list);
+  if (!m_document.contains("MediaInfoList")) m_log.Write(QStringLiteral("播放器配置没有 MediaInfoList"));
+  m_media.Load(m_document);
   emit settled();
 }
 
 void PlayerSettingView::AddMedia() {
-  m_editor.Open(std::nullopt, Json::object());
+  if (auto edit = m_media.BeginEdit(std::nullopt)) m_editor.Open(std::move(*edit));
 }
 
 void PlayerSettingView::EditMedia(int entryId) {
-  if (const auto* entry = m_media.Find(entryId)) m_editor.Open(entryId, entry->Value);
+  if (auto edit = m_media.BeginEdit(entryId)) m_editor.Open(std::move(*edit));
 }
 
 void PlayerSettingView::PickDefaultPlayPath() {
@@ -173,19 +147,6 @@ void PlayerSettingView::OnPicked(const QString& flag, const QString& path) {
   // Every pick counts, for whichever field: only picked files may ever be pushed.
   m_pickedPaths.insert(path.toStdString());
   if (flag == QString::fromUtf8(kDefaultPlayPathFlag) && m_current) m_current->SetPickedPlayPath(path);
-}
-
-void PlayerSettingView::OnSaved(std::optional<int> id, Json entry, bool /*picked*/) {
-  const bool isDefault = entry.value("IsDefaultPlay", false);
-  const int savedId = id ? *id : m_media.Append(entry);
-  if (id) m_media.Replace(*id, std::move(entry));
-  if (isDefault) m_media.ClearDefaultExcept(savedId);
-}
-
-void PlayerSettingView::OnDeleted(int id, const Json& entry) {
-  m_media.Remove(id);
-  const std::string path = JsonText(entry, "FilePath");
-  if (!path.empty() && !MarkedPath(path)) m_needDeleteFileList.push_back(path);
 }
 
 void PlayerSettingView::ApplyPlayerConfig() {
@@ -203,27 +164,14 @@ std::string PlayerSettingView::PrepareApply(std::vector<std::string>& pushList,
   auto info = m_document.find("PlayerInfo");
   if (info == m_document.end() || !info->is_object()) return "播放器配置缺少 PlayerInfo";
   const std::string packFailure = m_current->Pack();
-  if (!packFailure.empty())
-    m_toast.ShowMessage(QStringLiteral("数据组装失败：") + Q(packFailure), Toast::kMedium);
-  m_document["MediaInfoList"] = m_media.ToArray();
+  if (!packFailure.empty()) m_toast.ShowMessage(Q(Model::kPackFailurePrefix + packFailure), Toast::kMedium);
+  m_media.WriteTo(m_document);
 
-  std::vector<std::string> marked;
-  marked.push_back(JsonText(m_document["PlayerInfo"], "DefaultPlayPath"));
-  for (const Json& entry : m_document["MediaInfoList"]) marked.push_back(JsonText(entry, "FilePath"));
-  std::map<std::string, std::string> byName;
-  for (const std::string& value : marked) {
-    const auto path = MarkedPath(value);
-    if (!path || !m_pickedPaths.contains(*path)) continue;
-    const std::string name = Tools::FileNameOf(*path);
-    auto [at, inserted] = byName.emplace(name, *path);
-    if (!inserted && at->second != *path) return "两个文件同名，无法推送：" + name;
-    if (inserted) pushList.push_back(*path);
-  }
-
-  const std::set<std::string> inUse = PathsInUse(m_document);
-  for (const std::string& path : m_needDeleteFileList) {
-    if (!inUse.contains(Tools::FormatAssetPath(path))) deletions.push_back(path);
-  }
+  const Model::PushPlan plan = Model::BuildPushList(m_document, m_pickedPaths);
+  if (plan.Clash) return plan.ClashMessage();
+  // A refused file still goes to the push step, which reports it as a failed push.
+  for (const Model::PushItem& item : plan.Items) pushList.push_back(item.LocalPath);
+  deletions = Model::DeletionsToSend(m_media.PendingDeletions(), m_document);
   return {};
 }
 
@@ -256,7 +204,7 @@ QCoro::Task<> PlayerSettingView::Apply() {
         for (const auto& path : deletions) RpcProxy::DeleteFileByFileName(*client, path);
       };
       if (!step(co_await m_caller.Run<void>(*this, remove))) break;
-      m_needDeleteFileList.clear();
+      m_media.ClearPendingDeletions();
 
       std::vector<std::string> failedTexts;
       for (const std::string& path : pushList) {
@@ -276,7 +224,7 @@ QCoro::Task<> PlayerSettingView::Apply() {
 
       const bool cancelled = cancel->stop_requested();
       m_log.Write(cancelled ? QStringLiteral("发送空配置（已取消）")
-                            : QStringLiteral("发送配置：%1 个媒体").arg(m_document["MediaInfoList"].size()));
+                            : QStringLiteral("发送配置：%1 个媒体").arg(m_media.Count()));
       const std::string json =
           cancelled ? std::string() : m_document.dump(-1, ' ', false, Json::error_handler_t::replace);
       std::function<std::optional<std::string>()> send = [client, json] {

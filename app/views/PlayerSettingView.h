@@ -81,7 +81,7 @@ class PlayerSettingView : public BaseView {
   bool Applying() const { return m_applying; }
   bool Loading() const { return m_loading; }
   const Json& Document() const { return m_document; }
-  const std::vector<std::string>& DeleteQueue() const { return m_needDeleteFileList; }
+  const std::vector<std::string>& DeleteQueue() const { return m_media.PendingDeletions(); }
 
   Q_INVOKABLE void Back();
   Q_INVOKABLE void ApplyPlayerConfig();
@@ -112,8 +112,6 @@ class PlayerSettingView : public BaseView {
   std::string PrepareApply(std::vector<std::string>& pushList, std::vector<std::string>& deletions);
   QCoro::Task<Corvane::Result> TransferFile(std::shared_ptr<Corvane::TcpCorvaneRpcClient> client,
                                             std::string path);
-  void OnSaved(std::optional<int> id, Json entry, bool picked);
-  void OnDeleted(int id, const Json& entry);
   void OnPicked(const QString& flag, const QString& path);
   void ShowPushMessage(const QString& message, double progress = -1);
   void SetApplying(bool applying);
@@ -134,7 +132,6 @@ class PlayerSettingView : public BaseView {
   MediaEntryModel m_media;
   MediaSettingView m_editor;
   Json m_document = Json::object();
-  std::vector<std::string> m_needDeleteFileList;
   /// Local files the user picked while connected to this client: the only ones ever pushed.
   std::set<std::string> m_pickedPaths;
   std::weak_ptr<Corvane::TcpCorvaneRpcClient> m_pickedFor;

@@ -141,7 +141,7 @@ void ViewRulesTests::StoredPlayersNeverOverwriteAFileThatDoesNotParse() {
 }
 
 void ViewRulesTests::PanelConvertsEachRowBothWays() {
-  ConfigPanel panel(QStringLiteral("Orvix"), ConfigPanel::OrvixRows());
+  ConfigPanel panel(QStringLiteral("Orvix"), Model::PanelKind::Orvix);
   Json document =
       Json::parse(R"({"PlayerInfo": {"SocketType": "1", "ReceivePort": 8890, "DefaultPlayPath": "a.mp4",
       "Volume": 37, "CycleType": "1", "IsEnableKeyboardControl": "true", "IsFill": true, "Other": [1]},
@@ -164,7 +164,7 @@ void ViewRulesTests::PanelConvertsEachRowBothWays() {
 }
 
 void ViewRulesTests::PanelKeepsWhatItCouldNotShow() {
-  ConfigPanel tapwell(QStringLiteral("Tapwell"), ConfigPanel::TapwellRows());
+  ConfigPanel tapwell(QStringLiteral("Tapwell"), Model::PanelKind::Tapwell);
   Json document = Json::parse(R"({"PlayerInfo": {"SocketType": 1, "ReceivePort": "1", "DefaultPlayPath": "x",
       "Volume": 150, "CycleType": 9, "ScaleMode": "abc"}})");
   QVERIFY(!tapwell.Init(&document).empty());  // ScaleMode is not a number, ViewOrientation is missing
@@ -178,7 +178,7 @@ void ViewRulesTests::PanelKeepsWhatItCouldNotShow() {
   QCOMPARE(tapwell.Pack(), std::string());
   QCOMPARE(document["PlayerInfo"]["ViewOrientation"], Json(1));
 
-  ConfigPanel orvix(QStringLiteral("Orvix"), ConfigPanel::OrvixRows());
+  ConfigPanel orvix(QStringLiteral("Orvix"), Model::PanelKind::Orvix);
   Json noWindow = Json::parse(R"({"PlayerInfo": {"SocketType": 0, "DefaultPlayPath": "x", "CycleType": 1}})");
   QCOMPARE(orvix.Init(&noWindow), std::string());
   QVERIFY(!orvix.Pack().empty());
@@ -187,7 +187,7 @@ void ViewRulesTests::PanelKeepsWhatItCouldNotShow() {
 }
 
 void ViewRulesTests::PanelWritesThePlayPathBackUnlessAFileWasPicked() {
-  ConfigPanel panel(QStringLiteral("Tapwell"), ConfigPanel::TapwellRows());
+  ConfigPanel panel(QStringLiteral("Tapwell"), Model::PanelKind::Tapwell);
   Json document = Json::parse(R"({"PlayerInfo": {"SocketType": 0, "ReceivePort": "1",
       "DefaultPlayPath": "rtsp://cam/1", "Volume": 1, "CycleType": 1, "ScaleMode": 0, "ViewOrientation": 0}})");
   QCOMPARE(panel.Init(&document), std::string());
@@ -204,47 +204,54 @@ void ViewRulesTests::EditorDecidesTheMediaTypeOnlyForNewOrPickedFiles() {
   DebugLog log;
   FilePicker picker(log);
   MediaSettingView editor(picker);
-  Json saved;
-  editor.SetHandlers([&](std::optional<int>, Json entry, bool) { saved = std::move(entry); }, {});
+  MediaEntryModel media;
+  media.Load(Json::parse(R"({"MediaInfoList": [{"Id": 4, "FilePath": "cam", "MediaType": 3,
+      "IsDefaultPlay": false}, {"FilePath": "rtsp://cam/2"}]})"));
+  editor.SetHandlers([&](const Model::MediaEdit& edit) { media.Save(edit); }, {});
+  auto entryAt = [&](int row) { return media.List().At(static_cast<size_t>(row)).Value; };
   struct Case {
     const char* Picked;
     int Type;
   };
   for (const Case& c : {Case{"/sdcard/DCIM/a.JPG", 1}, {"/sdcard/DCIM/a.Jpg", 0}, {"/sdcard/a.mp4", 0}}) {
-    editor.Open(std::nullopt, Json::object());
+    editor.Open(*media.BeginEdit(std::nullopt));
     editor.PickFile();
     picker.Finish(QUrl::fromLocalFile(QString::fromUtf8(c.Picked)));
     editor.Save();
+    Json saved = entryAt(media.Count() - 1);
     QCOMPARE(saved["MediaType"], Json(c.Type));
     QCOMPARE(saved["FilePath"], Json(std::string("#Path=") + c.Picked));
     QCOMPARE(saved.begin().key(), std::string("FilePath"));
   }
-  editor.Open(4, Json::parse(R"({"Id": 4, "FilePath": "cam", "MediaType": 3, "IsDefaultPlay": false})"));
+  editor.Open(*media.BeginEdit(media.IdAt(0)));
   editor.SetParameter(QStringLiteral("p"));
   editor.Save();
-  QCOMPARE(saved["MediaType"], Json(3));
-  QCOMPARE(saved["Parameter"], Json("p"));
-  editor.Open(5, Json::parse(R"({"FilePath": "rtsp://cam/2"})"));
+  Json kept = entryAt(0);
+  QCOMPARE(kept["MediaType"], Json(3));
+  QCOMPARE(kept["Parameter"], Json("p"));
+  editor.Open(*media.BeginEdit(media.IdAt(1)));
   editor.Save();
-  QCOMPARE(saved["MediaType"], Json(2));
+  QCOMPARE(entryAt(1)["MediaType"], Json(2));
 }
 
 void ViewRulesTests::MediaListKeepsOneDefaultAndTheDraggedOrder() {
   MediaEntryModel model;
-  const Json list =
-      Json::parse(R"([{"Id": 9, "FilePath": "A", "IsDefaultPlay": true}, {"Id": 8, "FilePath": "B"},
-                                    {"Id": 7}])");
-  model.Reset(&list);
+  model.Load(Json::parse(R"({"MediaInfoList": [{"Id": 9, "FilePath": "A", "IsDefaultPlay": true},
+      {"Id": 8, "FilePath": "B"}, {"Id": 7}]})"));
   QCOMPARE(model.Count(), 3);
-  const int b = model.Entries()[1].Id;
-  model.ClearDefaultExcept(b);
+  Model::MediaEdit edit = *model.BeginEdit(model.IdAt(1));
+  edit.IsDefaultPlay = true;
+  model.Save(edit);
   model.Move(2, 0);
-  const Json array = model.ToArray();
+  QVERIFY(model.data(model.index(2), MediaEntryModel::DefaultRole).toBool());
+  Json document = Json::object();
+  model.WriteTo(document);
+  Json array = document["MediaInfoList"];
   QCOMPARE(array[0]["Id"], Json(1));
   QVERIFY(!array[0].contains("FilePath"));
   QCOMPARE(array[1]["FilePath"], Json("A"));
   QCOMPARE(array[1]["IsDefaultPlay"], Json(false));
-  QVERIFY(!array[2].contains("IsDefaultPlay"));
+  QCOMPARE(array[2]["IsDefaultPlay"], Json(true));
   QCOMPARE(array[0]["IsDefaultPlay"], Json(false));
 }
 

@@ -17,7 +17,8 @@ constexpr char kPlayerInfo[] = "PlayerInfo";
 constexpr char kWindowInfo[] = "WindowInfo";
 
 const std::vector<std::string> kSocketTypes = {"UDP", "TCP"};
-const std::vector<std::string> kCycleTypes = {"单次播放", "单个循环", "列表循环"};
+// In the order of the cycle modes of the device state.
+const std::vector<std::string> kCycleTypes = {"单个循环", "列表循环", "单次播放"};
 const std::vector<std::string> kYesNo = {"否", "是"};
 const std::vector<std::string> kVideoApis = {"自动", "硬件加速", "软件渲染"};
 const std::vector<std::string> kSyncPlayTypes = {"不同步", "主机", "从机"};
