@@ -141,6 +141,15 @@ class WebSocketRpcEnd : public WebSocketPluginBase<HttpSocketClient>,
 
   void Dispose() override {
     LeaveRpcStore();
+    // The configuration holds this plugin through its plugin manager, and each connection's actor
+    // holds the configuration: let go of both, so that the service's end frees them.
+    std::map<const HttpSocketClient*, std::shared_ptr<Connection>> connections;
+    {
+      std::lock_guard lock(m_mutex);
+      connections.swap(m_connections);
+    }
+    for (const auto& [socket, connection] : connections) connection->Actor->Dispose();
+    m_group.Config.reset();
     WebSocketPluginBase<HttpSocketClient>::Dispose();
   }
 

@@ -1,7 +1,10 @@
 #include <corvane/sockets/internal/IoLoop.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
+
+#include <asio/error.hpp>
 
 #include <corvane/core/WorkerPool.h>
 
@@ -22,6 +25,15 @@ struct LoopThread {
 LoopThread& CurrentThread() noexcept {
   thread_local LoopThread thread;
   return thread;
+}
+
+/// Makes Asio's error categories now. Objects made before an exit handler is registered are
+/// destroyed after it runs, so the loops stop while these are still alive.
+void MakeAsioCategories() {
+  (void)asio::system_category();
+  (void)asio::error::get_netdb_category();
+  (void)asio::error::get_addrinfo_category();
+  (void)asio::error::get_misc_category();
 }
 
 }  // namespace
@@ -98,16 +110,24 @@ void IoLoop::Run() {
       else
         RunHandedOff(after);
     }
-    if (m_context.stopped()) break;
+    if (m_context.stopped()) {
+      if (m_parkWhenStopped.load()) Park();
+      break;
+    }
     if (ran != 0) continue;
     // Idle for a whole timeout: a spare thread leaves, the first one stays.
     size_t threads = m_threads.load();
-    if (threads > 1 && m_threads.compare_exchange_strong(threads, threads - 1)) return;
+    if (threads > 1 && m_threads.compare_exchange_strong(threads, threads - 1)) {
+      { std::lock_guard lock(m_stopMutex); }  // a stop that waits for the count sees it change
+      m_stopped.notify_all();
+      return;
+    }
   }
   BlockingScope::SetThreadHooks(nullptr);
   CurrentThread().Loop = nullptr;
   std::lock_guard lock(m_stopMutex);
-  if (m_threads.fetch_sub(1) == 1) m_stopped.notify_all();
+  m_threads.fetch_sub(1);
+  m_stopped.notify_all();
 }
 
 void IoLoop::Stop() {
@@ -115,6 +135,23 @@ void IoLoop::Stop() {
   m_context.stop();
   std::unique_lock lock(m_stopMutex);
   m_stopped.wait(lock, [&] { return m_threads.load() == 0; });
+}
+
+void IoLoop::StopUntil(std::chrono::steady_clock::time_point deadline) {
+  m_parkWhenStopped.store(true);
+  m_context.stop();
+  const size_t own = CurrentThread().Loop == this ? 1 : 0;
+  std::unique_lock lock(m_stopMutex);
+  m_stopped.wait_until(lock, deadline, [&] { return m_parked + own >= m_threads.load(); });
+}
+
+void IoLoop::Park() {
+  // A thread that ended now would run its thread-local clean-ups (OpenSSL's among them) against
+  // libraries the exit is tearing down; waiting for the end of the process touches nothing.
+  std::unique_lock lock(m_stopMutex);
+  ++m_parked;
+  m_stopped.notify_all();
+  m_parkedForever.wait(lock, [] { return false; });
 }
 
 void IoLoop::Enter() noexcept {
@@ -152,8 +189,26 @@ IoLoops::~IoLoops() {
 }
 
 IoLoops& IoLoops::Default() {
-  static auto* loops = new IoLoops();
+  static IoLoops* loops = [] {
+    MakeAsioCategories();
+    auto* made = new IoLoops();
+    // A handler blocked in user code beyond the wait is left to run; the others are out of Asio.
+    std::atexit([] { Default().StopAll(kExitWait); });
+    return made;
+  }();
   return *loops;
+}
+
+void IoLoops::StopAll(std::chrono::milliseconds wait) {
+  {
+    std::lock_guard lock(m_mutex);
+    if (m_stopping) return;
+    m_stopping = true;
+  }
+  m_wake.notify_all();
+  if (m_watchdog.joinable()) m_watchdog.join();
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  for (auto& loop : m_loops) loop->StopUntil(deadline);
 }
 
 IoLoop& IoLoops::Next() {

@@ -4,6 +4,10 @@
 // may block: when every thread of a loop is inside a handler, another thread joins the loop, at
 // once when the handler announces a wait through BlockingScope, and within about WatchdogDelay
 // otherwise. Threads beyond the first retire after IdleTimeout without work.
+//
+// The process-wide loops are never destroyed, but they stop when the process exits, before Asio's
+// own static objects (its error categories) are destroyed: a completion that ran after them, for
+// a connection its owner had just closed, would compare error codes through dead objects.
 
 #include <atomic>
 #include <chrono>
@@ -62,6 +66,10 @@ class IoLoop final : public BlockingScope::Hooks {
   /// from another thread, goes to the worker pool. What the work throws is dropped.
   void RunAfterHandler(std::function<void()> work);
   void Stop();
+  /// Stops running handlers for good and waits until `deadline` for the threads to come out of
+  /// Asio (the calling thread, when it is one of them, excepted); they then wait for the end of
+  /// the process.
+  void StopUntil(std::chrono::steady_clock::time_point deadline);
 
   void Enter() noexcept override;
   void Leave() noexcept override;
@@ -79,6 +87,7 @@ class IoLoop final : public BlockingScope::Hooks {
   };
 
   void Run();
+  void Park();
   void RunHandedOff(const std::function<void()>& work);
 
   IoLoops& m_owner;
@@ -89,8 +98,11 @@ class IoLoop final : public BlockingScope::Hooks {
   std::atomic<size_t> m_busy{0};     // threads inside a handler
   std::atomic<size_t> m_blocked{0};  // of those, threads inside an announced wait
   std::atomic<int64_t> m_busySince{0};
+  std::atomic<bool> m_parkWhenStopped{false};
   std::mutex m_stopMutex;
   std::condition_variable m_stopped;
+  std::condition_variable m_parkedForever;
+  size_t m_parked = 0;  // under m_stopMutex
 };
 
 /// The loops of the process and the watchdog that lends them threads.
@@ -106,8 +118,10 @@ class IoLoops {
   IoLoops(const IoLoops&) = delete;
   IoLoops& operator=(const IoLoops&) = delete;
 
-  /// The process-wide loops, one per core; never destroyed.
+  /// The process-wide loops, one per core; never destroyed, stopped at exit (kExitWait at most
+  /// for handlers still running).
   static IoLoops& Default();
+  static constexpr std::chrono::milliseconds kExitWait{2000};
 
   /// The loop for a new connection, in turn.
   IoLoop& Next();
@@ -118,6 +132,9 @@ class IoLoops {
   void NoteBusy();
 
  private:
+  /// Ends the watchdog and stops every loop, waiting at most `wait` in all.
+  void StopAll(std::chrono::milliseconds wait);
+
   void Watch();
   /// Adds a thread to every loop stalled for the watchdog delay; true when some loop is fully busy.
   bool LendThreads();

@@ -67,7 +67,11 @@ class WebSocketTransport : public TransportUnderTest {
     m_config->PluginsManager()->Add(m_end);
     m_service = BuildWithHttpService(m_config);
   }
-  ~WebSocketTransport() override { m_service->Dispose(); }
+  ~WebSocketTransport() override {
+    m_service->Dispose();
+    // A disposed service raises no disconnect for its plugins, so the end lets go of its actors here.
+    m_end->Dispose();
+  }
 
   std::shared_ptr<RpcActorForwarder> Connect() override {
     auto config = std::make_shared<CorvaneConfig>();
