@@ -118,7 +118,8 @@ void IoLoop::Run() {
     // Idle for a whole timeout: a spare thread leaves, the first one stays.
     size_t threads = m_threads.load();
     if (threads > 1 && m_threads.compare_exchange_strong(threads, threads - 1)) {
-      { std::lock_guard lock(m_stopMutex); }  // a stop that waits for the count sees it change
+      // Notify under the lock: once it is released, a stop may end and the loop be destroyed.
+      std::lock_guard lock(m_stopMutex);
       m_stopped.notify_all();
       return;
     }
