@@ -3,7 +3,8 @@
 // plugin on an HTTP service that gives each handshaked connection a service-end RpcActor. Each
 // whole binary message (joined from its fragments) is one frame body for the actor; each frame
 // of the actor leaves as one binary message. Handshakes are admitted when their token matches
-// "VerifyToken" of the service's configuration.
+// "VerifyToken" of the service's configuration; every file transfer inside its root ("RootPath"
+// of that configuration) is permitted.
 
 #include <map>
 #include <memory>
@@ -19,6 +20,7 @@
 #include <corvane/rpc/config/CorvaneRpcConfigExtensions.h>
 #include <corvane/rpc/events/VerifyOptionEventArgs.h>
 #include <corvane/rpc/routing/RpcActorGroup.h>
+#include <corvane/rpc/transfer/FileOperationEventArgs.h>
 #include <corvane/rpc/transport/CorvaneRpcParser.h>
 #include <corvane/rpc/transport/RpcActorForwarder.h>
 
@@ -47,10 +49,17 @@ class WebSocketRpcEnd : public WebSocketPluginBase<HttpSocketClient>,
     plugin->m_group.Config = config;
     plugin->m_group.RpcStore = plugin->JoinRpcStore(*config, "WebSocketRpcEnd", plugin);
     auto& callbacks = plugin->m_group.Callbacks;
-    callbacks.OnHandshaking = [config](Corvane::RpcActor&, VerifyOptionEventArgs& e) {
+    // The configuration holds this plugin through its plugin manager: held weakly here.
+    std::weak_ptr<CorvaneConfig> weakConfig = config;
+    callbacks.OnHandshaking = [weakConfig](Corvane::RpcActor&, VerifyOptionEventArgs& e) {
+      auto config = weakConfig.lock();
       e.IsPermitOperation =
+          config &&
           VerifyTokenMatches(e.Token(), config->GetValue(CorvaneRpcConfigExtensions::VerifyTokenProperty()));
       if (!e.IsPermitOperation) e.Message = "Token不受理";
+    };
+    callbacks.OnFileTransfering = [](Corvane::RpcActor&, FileOperationEventArgs& e) {
+      e.IsPermitOperation = true;
     };
     callbacks.GetInvokeMethod = [weak](const std::string& key) -> std::shared_ptr<MethodInstance> {
       auto self = weak.lock();

@@ -18,6 +18,7 @@
 #include <corvane/sockets/NotConnectedException.h>
 #include <corvane/sockets/adapters/DataHandlingAdapter.h>
 #include <corvane/sockets/config/CorvaneConfigExtension.h>
+#include <corvane/sockets/plugins/ITcpPlugin.h>
 
 namespace Corvane {
 namespace detail {
@@ -27,11 +28,9 @@ namespace detail {
 /// disconnect is its owner's break-out, for this socket only.
 class RpcWebSocket : public WebSocketClientBase {
  public:
-  explicit RpcWebSocket(std::weak_ptr<WSCorvaneRpcClient> owner) : m_owner(std::move(owner)) {
-    Disconnected().Add([this](ITcpClientBase&, DisconnectEventArgs& e) {
-      if (auto owner = m_owner.lock()) owner->BreakOut(*this, e.Message, e.Manual);
-    });
-  }
+  explicit RpcWebSocket(std::weak_ptr<WSCorvaneRpcClient> owner) : m_owner(std::move(owner)) {}
+
+  std::shared_ptr<WSCorvaneRpcClient> Owner() const { return m_owner.lock(); }
 
  protected:
   void OnHandshaking(HttpContextEventArgs& e) override {
@@ -48,12 +47,40 @@ class RpcWebSocket : public WebSocketClientBase {
       case WSDataType::Pong:
         return;
       case WSDataType::Close:
+        // The peer ended it: reported as not manual, like the end of the stream.
+        m_peerClosed.store(true);
         CloseWithWS(*this, "");
         Close(kPeerClosedText);
         return;
       default:
         Collect(frame);
     }
+  }
+
+  // The TCP events of this WebSocket are the owner's, raised on its plugins with this connection
+  // as sender (this socket's own configuration enables none).
+  void OnConnecting(ConnectingEventArgs& e) override {
+    if (auto owner = Owner())
+      owner->RaiseOnPlugins(*this, &IConnectingPlugin::OnConnecting, &IConnectingPlugin::OnConnectingAsync,
+                            e);
+  }
+  void OnConnected(MsgEventArgs& e) override {
+    if (auto owner = Owner())
+      owner->RaiseOnPlugins(*this, &IConnectedPlugin::OnConnected, &IConnectedPlugin::OnConnectedAsync, e);
+  }
+  void OnDisconnecting(DisconnectEventArgs& e) override {
+    if (auto owner = Owner())
+      owner->RaiseOnPlugins(*this, &IDisconnectingPlugin::OnDisconnecting,
+                            &IDisconnectingPlugin::OnDisconnectingAsync, e);
+  }
+  // Before any plugin hears of the break, so that the actor is closed when they do.
+  void OnBreaking(DisconnectEventArgs& e) override {
+    if (m_peerClosed.load()) e.Manual = false;
+    WebSocketClientBase::OnBreaking(e);
+    if (auto owner = Owner()) owner->BreakOut(*this, e);
+  }
+  void OnDisconnected(DisconnectEventArgs& e) override {
+    if (auto owner = Owner()) owner->ReportDisconnected(*this, e);
   }
 
  private:
@@ -74,10 +101,11 @@ class RpcWebSocket : public WebSocketClientBase {
     m_message.clear();
     // A body shorter than its protocol number is no frame.
     if (message.size() < kMinFrameBody) return;
-    if (auto owner = m_owner.lock()) owner->HandleMessage(*this, message);
+    if (auto owner = Owner()) owner->HandleMessage(*this, message);
   }
 
   std::weak_ptr<WSCorvaneRpcClient> m_owner;
+  std::atomic<bool> m_peerClosed{false};
   std::vector<uint8_t> m_message;  // receive path only
 };
 
@@ -166,6 +194,12 @@ void WSCorvaneRpcClient::WireActor() {
   callbacks.OnFileTransfered =
       funnel(&ICorvaneRpcPlugin::OnFileTransfered, &ICorvaneRpcPlugin::OnFileTransferedAsync,
              &WSCorvaneRpcClient::OnFileTransfered);
+  callbacks.OnStreamTransfering =
+      funnel(&ICorvaneRpcPlugin::OnStreamTransfering, &ICorvaneRpcPlugin::OnStreamTransferingAsync,
+             &WSCorvaneRpcClient::OnStreamTransfering);
+  callbacks.OnStreamTransfered =
+      funnel(&ICorvaneRpcPlugin::OnStreamTransfered, &ICorvaneRpcPlugin::OnStreamTransferedAsync,
+             &WSCorvaneRpcClient::OnStreamTransfered);
   callbacks.GetInvokeMethod = [weak](const std::string& invokeKey) -> std::shared_ptr<MethodInstance> {
     auto self = weak.lock();
     return self ? self->GetInvokeMethod(invokeKey) : nullptr;
@@ -301,19 +335,29 @@ void WSCorvaneRpcClient::HandleMessage(const detail::RpcWebSocket& socket, std::
   }
 }
 
-void WSCorvaneRpcClient::BreakOut(const detail::RpcWebSocket& socket, const std::string& message,
-                                  bool manual) {
-  {
-    std::lock_guard lock(m_mutex);
-    if (m_socket.get() != &socket) return;
-  }
-  RpcActor()->Close(message);
-  DisconnectEventArgs e(manual, message);
-  OnDisconnected(e);
+bool WSCorvaneRpcClient::IsCurrent(const detail::RpcWebSocket& socket) const {
+  std::lock_guard lock(m_mutex);
+  return m_socket.get() == &socket;
+}
+
+void WSCorvaneRpcClient::BreakOut(const detail::RpcWebSocket& socket, const DisconnectEventArgs& e) {
+  if (IsCurrent(socket)) RpcActor()->Close(e.Message);
+}
+
+void WSCorvaneRpcClient::ReportDisconnected(detail::RpcWebSocket& socket, DisconnectEventArgs& e) {
+  if (!IsCurrent(socket)) return;
+  if (!RaiseOnPlugins(socket, &IDisconnectedPlguin::OnDisconnected, &IDisconnectedPlguin::OnDisconnectedAsync,
+                      e))
+    OnDisconnected(e);
 }
 
 void WSCorvaneRpcClient::OnDisconnected(DisconnectEventArgs& e) {
   m_disconnected.Invoke(*this, e);
+}
+
+std::shared_ptr<WSCorvaneRpcClient> WSCorvaneRpcClientOf(const ITcpClientBase& connection) {
+  auto* socket = dynamic_cast<const detail::RpcWebSocket*>(&connection);
+  return socket != nullptr ? socket->Owner() : nullptr;
 }
 
 void WSCorvaneRpcClient::Dispose(bool disposing) {

@@ -14,6 +14,7 @@
 #include <corvane/core/DisposableObject.h>
 #include <corvane/core/Task.h>
 #include <corvane/core/plugins/IPluginObject.h>
+#include <corvane/core/plugins/IPluginsManager.h>
 #include <corvane/rpc/transport/CorvaneRpcParser.h>
 #include <corvane/rpc/transport/RpcActorForwarder.h>
 #include <corvane/sockets/Event.h>
@@ -26,7 +27,10 @@ class ByteBlock;
 class CorvaneConfig;
 class FileOperationEventArgs;
 class FileTransferStatusEventArgs;
+class ITcpClientBase;
 class PackageRouterEventArgs;
+class StreamOperationEventArgs;
+class StreamStatusEventArgs;
 class VerifyOptionEventArgs;
 
 namespace detail {
@@ -47,6 +51,13 @@ class RpcWebSocket;
 /// connect that finds no open WebSocket makes a new one; the actor stays for the client's life.
 /// A WebSocket ends once, through one break-out that closes the actor and raises Disconnected; a
 /// late failure of an older WebSocket touches nothing. A failed send breaks out too.
+///
+/// Events: the actor's go to the RPC plugins of the configuration (when it enables plugins), then
+/// to the hooks below, as on the TCP client. The WebSocket's TCP events ("OnConnecting",
+/// "OnConnected", "OnDisconnecting", "OnDisconnected") go to the plugins too, with that
+/// connection as sender (WSCorvaneRpcClientOf gives its client); Disconnected is raised when no
+/// plugin handled "OnDisconnected". A peer's close frame and the end of the stream are reported as
+/// "远程终端主动关闭", not manual; Close as "调用Close", manual.
 ///
 /// Ownership: create it with std::make_shared. Threads: any thread may call; Connect calls one at
 /// a time. Received frames are handed to the actor on the WebSocket's receive path.
@@ -99,6 +110,8 @@ class WSCorvaneRpcClient : public DisposableObject,
   virtual void OnRouting(PackageRouterEventArgs& /*e*/) {}
   virtual void OnFileTransfering(FileOperationEventArgs& /*e*/) {}
   virtual void OnFileTransfered(FileTransferStatusEventArgs& /*e*/) {}
+  virtual void OnStreamTransfering(StreamOperationEventArgs& /*e*/) {}
+  virtual void OnStreamTransfered(StreamStatusEventArgs& /*e*/) {}
   void Dispose(bool disposing) override;
 
  private:
@@ -106,7 +119,17 @@ class WSCorvaneRpcClient : public DisposableObject,
   void WireActor();
   void SendFrame(const std::array<std::span<const uint8_t>, 2>& segments);
   void HandleMessage(const detail::RpcWebSocket& socket, std::span<const uint8_t> message);
-  void BreakOut(const detail::RpcWebSocket& socket, const std::string& message, bool manual);
+  bool IsCurrent(const detail::RpcWebSocket& socket) const;
+  /// Closes the actor for a break of the current WebSocket, before any plugin hears of it.
+  void BreakOut(const detail::RpcWebSocket& socket, const DisconnectEventArgs& e);
+  void ReportDisconnected(detail::RpcWebSocket& socket, DisconnectEventArgs& e);
+  /// True when a plugin handled the event; false without plugins.
+  template <class Handler, class Twin, class Args>
+  bool RaiseOnPlugins(ITcpClientBase& connection, Handler handler, Twin twin, Args& e) {
+    if (!UsePlugin()) return false;
+    auto manager = PluginsManager();
+    return manager && manager->Raise(handler, twin, connection, e);
+  }
   std::shared_ptr<detail::RpcWebSocket> CurrentSocket() const;
   void Touch();
   void ReleaseAll() noexcept;
@@ -118,5 +141,8 @@ class WSCorvaneRpcClient : public DisposableObject,
   std::atomic<int64_t> m_lastActive{0};
   DisconnectedEvent m_disconnected;
 };
+
+/// The client whose WebSocket `connection` is (the sender of its TCP plugin events), or null.
+std::shared_ptr<WSCorvaneRpcClient> WSCorvaneRpcClientOf(const ITcpClientBase& connection);
 
 }  // namespace Corvane

@@ -150,6 +150,10 @@ Task<void> SendWithWSAsync(ITcpClientBase& client, std::span<const uint8_t> buff
   return client.DefaultSendAsync(FrameBytes(client, WSDataType::Binary, buffer));
 }
 
+Task<void> SendWithWSAsync(ITcpClientBase& client, const ByteBlock& byteBlock) {
+  return SendWithWSAsync(client, byteBlock.Span());
+}
+
 Task<void> SendWithWSAsync(ITcpClientBase& client, std::string_view text) {
   return client.DefaultSendAsync(FrameBytes(client, WSDataType::Text, Bytes(text)));
 }
@@ -166,11 +170,19 @@ Task<void> SubSendWithWSAsync(ITcpClientBase& client, std::span<const uint8_t> b
   return client.DefaultSendAsync(FragmentBytes(client, buffer, packageSize));
 }
 
+std::optional<uint16_t> CloseCodeIn(std::span<const uint8_t> payload) {
+  if (payload.size() < 2) return std::nullopt;
+  const uint16_t code = static_cast<uint16_t>(payload[0] << 8 | payload[1]);
+  if (code < kLowestCloseCode || code > kHighestCloseCode) return std::nullopt;
+  return code;
+}
+
+Task<void> SubSendWithWSAsync(ITcpClientBase& client, const ByteBlock& byteBlock, int32_t packageSize) {
+  return SubSendWithWSAsync(client, byteBlock.Span(), packageSize);
+}
+
 std::string CloseMessageOf(std::span<const uint8_t> payload) {
-  if (payload.size() >= 2) {
-    const uint16_t code = static_cast<uint16_t>(payload[0] << 8 | payload[1]);
-    if (code >= kLowestCloseCode && code <= kHighestCloseCode) payload = payload.subspan(2);
-  }
+  if (CloseCodeIn(payload)) payload = payload.subspan(2);
   return {reinterpret_cast<const char*>(payload.data()), payload.size()};
 }
 

@@ -46,6 +46,7 @@ void SendWithWS(ITcpClientBase& client, const ByteBlock& byteBlock);
 void SendWithWS(ITcpClientBase& client, std::string_view text);
 Task<void> SendWithWSAsync(ITcpClientBase& client, WSDataFrame frame);
 Task<void> SendWithWSAsync(ITcpClientBase& client, std::span<const uint8_t> buffer);
+Task<void> SendWithWSAsync(ITcpClientBase& client, const ByteBlock& byteBlock);
 Task<void> SendWithWSAsync(ITcpClientBase& client, std::string_view text);
 
 /// One Binary message in fragments of at most `packageSize` bytes: Binary first, Cont after, FIN
@@ -53,7 +54,11 @@ Task<void> SendWithWSAsync(ITcpClientBase& client, std::string_view text);
 void SubSendWithWS(ITcpClientBase& client, std::span<const uint8_t> buffer, int32_t packageSize);
 void SubSendWithWS(ITcpClientBase& client, const ByteBlock& byteBlock, int32_t packageSize);
 Task<void> SubSendWithWSAsync(ITcpClientBase& client, std::span<const uint8_t> buffer, int32_t packageSize);
+Task<void> SubSendWithWSAsync(ITcpClientBase& client, const ByteBlock& byteBlock, int32_t packageSize);
 
+/// The status code a received close payload starts with, when its first two bytes are a code from
+/// 1000 to 4999; none otherwise.
+std::optional<uint16_t> CloseCodeIn(std::span<const uint8_t> payload);
 /// The text of a received close payload: what follows the status code, or the whole payload when
 /// its first two bytes are no code from 1000 to 4999 (peers that send the text alone).
 std::string CloseMessageOf(std::span<const uint8_t> payload);

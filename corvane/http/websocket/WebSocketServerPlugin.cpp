@@ -33,11 +33,6 @@ void CloseAfterSend(ITcpClientBase& client, std::string message) {
   });
 }
 
-uint16_t CloseCodeOf(std::span<const uint8_t> payload) {
-  if (payload.size() < 2) return kNormalClosure;
-  return static_cast<uint16_t>(payload[0] << 8 | payload[1]);
-}
-
 template <class Handler, class Twin, class Args>
 bool RaiseOn(ITcpClientBase& client, Handler handler, Twin twin, Args& e) {
   auto manager = client.PluginsManager();
@@ -103,7 +98,8 @@ void WebSocketServerPlugin::OnHandleWSDataFrame(ITcpClientBase& client, WSDataFr
   if (m_autoClose && frame.Opcode == WSDataType::Close) {
     MsgEventArgs closing(CloseMessageOf(frame.Payload()));
     RaiseOn(client, &IWebSocketPlugin::OnClosing, &IWebSocketPlugin::OnClosingAsync, closing);
-    CloseWithWS(client, CloseCodeOf(frame.Payload()), "");
+    // The peer's code goes back, or 1000 for a payload that starts with none (the text alone).
+    CloseWithWS(client, CloseCodeIn(frame.Payload()).value_or(kNormalClosure), "");
     CloseAfterSend(client, closing.Message);
     return;
   }

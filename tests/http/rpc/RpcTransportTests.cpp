@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -16,7 +17,12 @@
 #include <corvane/http/service/DefaultHttpServicePlugin.h>
 #include <corvane/rpc/RpcException.h>
 #include <corvane/rpc/invoke/InvokeOption.h>
+#include <corvane/rpc/transfer/FileOperator.h>
+#include <corvane/sockets/ClientNotFindException.h>
 #include <corvane/sockets/NotConnectedException.h>
+
+#include <corvane/http/rpc/WSCorvaneRpcPluginBase.h>
+#include <corvane/sockets/plugins/TcpPluginBase.h>
 
 #include "RpcTransports.h"
 #include "core/FileTestSupport.h"
@@ -85,6 +91,72 @@ TEST_P(RpcTransportSuite, ChannelsRunBothWaysWithFlowControl) {
   }
 }
 
+std::shared_ptr<FileOperator> Transfer(const std::string& resource, const std::string& save) {
+  auto op = std::make_shared<FileOperator>();
+  op->SetResourcePath(resource);
+  op->SetSavePath(save);
+  return op;
+}
+
+std::string Pattern(size_t size) {
+  std::string bytes(size, '\0');
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 31 + i / 251);
+  return bytes;
+}
+
+TEST_P(RpcTransportSuite, FilesAndSmallFilesArriveWholeEitherWay) {
+  auto client = Transport->Connect();
+  auto serviceEnd = Transport->ServiceEnd(Transport->IdOf(*client));
+  ASSERT_TRUE(serviceEnd);
+  const auto clientRoot = Transport->ClientRoot();
+  const auto serviceRoot = Transport->ServiceRoot();
+  // Several chunks with a short last one, so that frames of many messages go each way.
+  const std::string big = Pattern(3 * 524288 + 3);
+  WriteText(clientRoot / "up.bin", big);
+  WriteText(serviceRoot / "served.bin", Pattern(700001));
+  WriteText(serviceRoot / "note.txt", "a small note");
+  WriteText(clientRoot / "empty.bin", "");
+
+  struct Case {
+    std::string Name;
+    std::function<Result()> Run;
+    std::filesystem::path Source;
+    std::filesystem::path Arrived;
+  };
+  const std::vector<Case> cases = {
+      {"push", [&] { return client->PushFile(Transfer("up.bin", "pushed.bin")); }, clientRoot / "up.bin",
+       serviceRoot / "pushed.bin"},
+      {"push empty", [&] { return client->PushFileAsync(Transfer("empty.bin", "empty.bin")).Get(); },
+       clientRoot / "empty.bin", serviceRoot / "empty.bin"},
+      {"pull", [&] { return client->PullFile(Transfer("served.bin", "pulled.bin")); },
+       serviceRoot / "served.bin", clientRoot / "pulled.bin"},
+      {"service end pushes", [&] { return serviceEnd->PushFile(Transfer("served.bin", "given.bin")); },
+       serviceRoot / "served.bin", clientRoot / "given.bin"},
+      {"service end pulls", [&] { return serviceEnd->PullFileAsync(Transfer("up.bin", "taken.bin")).Get(); },
+       clientRoot / "up.bin", serviceRoot / "taken.bin"},
+      {"small push", [&] { return client->PushSmallFile("small.txt", serviceRoot / "note.txt"); },
+       serviceRoot / "note.txt", serviceRoot / "small.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const Result result = c.Run();
+    ASSERT_EQ(result.ResultCode(), ResultCode::Success) << result.Message().value_or("");
+    EXPECT_EQ(ReadText(c.Arrived), ReadText(c.Source));
+  }
+
+  PullSmallFileResult pulled = client->PullSmallFile("note.txt");
+  ASSERT_EQ(pulled.ResultCode(), ResultCode::Success) << pulled.Message().value_or("");
+  ASSERT_TRUE(pulled.Value());
+  EXPECT_EQ(std::string(pulled.Value()->begin(), pulled.Value()->end()), "a small note");
+  const std::string mine = Pattern(100000);
+  WriteText(clientRoot / "mine.bin", mine);
+  PullSmallFileResult taken = serviceEnd->PullSmallFileAsync("mine.bin").Get();
+  ASSERT_EQ(taken.ResultCode(), ResultCode::Success) << taken.Message().value_or("");
+  EXPECT_EQ(std::string(taken.Value()->begin(), taken.Value()->end()), mine);
+  // Calls still pass once the transfers have ended.
+  EXPECT_EQ(client->Invoke<int32_t>("toolbox.add", InvokeOption::WaitInvoke, 2, 2), 4);
+}
+
 INSTANTIATE_TEST_SUITE_P(Transports, RpcTransportSuite,
                          ::testing::Values(TransportKind::HttpUpgrade, TransportKind::WebSocket),
                          [](const auto& info) { return std::string(Name(info.param)); });
@@ -139,6 +211,30 @@ TEST(HttpCorvaneRpc, ARefusedHandshakeIsRepeatedAloneOnTheUpgradedConnection) {
   EXPECT_EQ(host.Service->Count(), 1u);
 }
 
+TEST(HttpCorvaneRpc, ARefusedHandshakeTakesNoIdAndConnectionsWithoutAdmissionAreNotFound) {
+  RpcServiceHost<HttpCorvaneRpcService> host;
+  auto intruder = host.NewClient<HttpCorvaneRpcClient>(
+      [](CorvaneConfig& config) { SetDefaultId(SetVerifyToken(config, "wrong"), "alice"); });
+  EXPECT_THROW(intruder->Connect(kConnectTimeout), TokenVerifyException);
+  ASSERT_TRUE(intruder->Online());
+  const auto intruderId = host.Service->GetIDs();
+  ASSERT_EQ(intruderId.size(), 1u);
+  EXPECT_NE(intruderId[0], "alice") << "the wished ID is granted only with the handshake";
+  EXPECT_FALSE(host.Service->Ping(intruderId[0], 1000ms)) << "an unadmitted connection is not found";
+
+  auto alice =
+      host.Connected<HttpCorvaneRpcClient>([](CorvaneConfig& config) { SetDefaultId(config, "alice"); });
+  EXPECT_EQ(alice->ID(), "alice");
+  EXPECT_EQ(host.Service->Invoke<int32_t>("alice", "peer.twice", InvokeOption::WaitInvoke, 4), 8);
+  try {
+    host.Service->Invoke<int32_t>("7", "peer.twice", InvokeOption::WaitInvoke, 4);
+    ADD_FAILURE() << "an unknown ID was found";
+  } catch (const ClientNotFindException& e) {
+    EXPECT_EQ(std::string(e.what()), "没有找到ID为7的客户端。");
+  }
+  EXPECT_FALSE(host.Service->Ping("7", 1000ms));
+}
+
 TEST(WSCorvaneRpc, NeedsAUrl) {
   auto client = std::make_shared<WSCorvaneRpcClient>();
   client->Setup("127.0.0.1:7789");
@@ -183,6 +279,92 @@ TEST(WSCorvaneRpc, EachEndOfTheWebSocketIsReportedOnceWithItsCause) {
   EXPECT_EQ(ends[0], std::make_pair(true, std::string("调用Close")));
   EXPECT_FALSE(ends[1].first);
   EXPECT_EQ(ends[1].second, "远程终端主动关闭");
+}
+
+/// Records the TCP events of a client's WebSocket, with the client each came from.
+class ConnectionEvents : public TcpPluginBase<ITcpClientBase> {
+ public:
+  using TcpPluginBase<ITcpClientBase>::OnConnected;
+  using TcpPluginBase<ITcpClientBase>::OnConnecting;
+  using TcpPluginBase<ITcpClientBase>::OnDisconnecting;
+  void OnConnecting(ITcpClientBase& connection, OperationEventArgs&) override {
+    Add("connecting", connection);
+  }
+  void OnConnected(ITcpClientBase& connection, CorvaneEventArgs&) override { Add("connected", connection); }
+  void OnDisconnecting(ITcpClientBase& connection, DisconnectEventArgs&) override {
+    Add("disconnecting", connection);
+  }
+  std::vector<std::pair<std::string, WSCorvaneRpcClient*>> Seen() {
+    std::lock_guard lock(m_mutex);
+    return m_seen;
+  }
+
+ private:
+  void Add(std::string name, ITcpClientBase& connection) {
+    std::lock_guard lock(m_mutex);
+    m_seen.emplace_back(std::move(name), WSCorvaneRpcClientOf(connection).get());
+  }
+  std::mutex m_mutex;
+  std::vector<std::pair<std::string, WSCorvaneRpcClient*>> m_seen;
+};
+
+/// Records the breaks of a client, typed, and handles them while Handles is set.
+class BreakRecorder : public WSCorvaneRpcPluginBase<> {
+ public:
+  using WSCorvaneRpcPluginBase<>::OnDisconnected;
+  void OnDisconnected(WSCorvaneRpcClient& client, DisconnectEventArgs& e) override {
+    std::lock_guard lock(m_mutex);
+    m_breaks.push_back({&client, e.Manual, e.Message, client.IsHandshaked()});
+    e.Handled = Handles.load();
+  }
+  struct Break {
+    WSCorvaneRpcClient* Client;
+    bool Manual;
+    std::string Message;
+    bool ActorHandshaked;
+    bool operator==(const Break&) const = default;
+  };
+  std::vector<Break> Breaks() {
+    std::lock_guard lock(m_mutex);
+    return m_breaks;
+  }
+  std::atomic<bool> Handles{false};
+
+ private:
+  std::mutex m_mutex;
+  std::vector<Break> m_breaks;
+};
+
+TEST(WSCorvaneRpc, TheWebSocketsEventsReachThePluginsAndAHandledBreakRaisesNoDisconnected) {
+  WebSocketTransport transport;
+  auto events = std::make_shared<ConnectionEvents>();
+  auto breaks = std::make_shared<BreakRecorder>();
+  auto client = transport.ConnectWith([&](CorvaneConfig& config) {
+    config.PluginsManager()->Add(events);
+    config.PluginsManager()->Add(breaks);
+  });
+  std::atomic<int> disconnected{0};
+  client->Disconnected().Add([&](WSCorvaneRpcClient&, DisconnectEventArgs&) { ++disconnected; });
+  using Seen = std::vector<std::pair<std::string, WSCorvaneRpcClient*>>;
+  EXPECT_EQ(events->Seen(), (Seen{{"connecting", client.get()}, {"connected", client.get()}}));
+
+  client->Close("anything");
+  ASSERT_TRUE(WaitUntil([&] { return disconnected == 1; }));
+  EXPECT_EQ(events->Seen().back(), std::make_pair(std::string("disconnecting"), client.get()));
+  using Break = BreakRecorder::Break;
+  // The actor is closed before any plugin hears of the break.
+  EXPECT_EQ(breaks->Breaks(), (std::vector<Break>{{client.get(), true, "调用Close", false}}));
+
+  // A close frame from the service: echoed, then reported as the peer's end, not manual.
+  breaks->Handles = true;
+  client->Connect(kConnectTimeout);
+  auto socket = transport.ServiceSocket(transport.IdOf(*client));
+  ASSERT_TRUE(socket);
+  ASSERT_TRUE(CloseWithWS(*socket, "bye"));
+  ASSERT_TRUE(WaitUntil([&] { return breaks->Breaks().size() == 2; }));
+  EXPECT_EQ(breaks->Breaks().back(), (Break{client.get(), false, "远程终端主动关闭", false}));
+  EXPECT_TRUE(WaitUntil([&] { return !socket->Online(); })) << "the service heard the close echoed";
+  EXPECT_EQ(disconnected, 1) << "a plugin handled the second break";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // The CorvaneRpc transports of the HTTP library as the parameter of one test suite: a running
-// service end with a Toolbox, and connected clients whose registry holds a Peer.
+// service end with a Toolbox, and connected clients whose registry holds a Peer. Both ends take
+// part in every file transfer inside their roots, ServiceRoot() and ClientRoot().
 
 #include <functional>
 #include <memory>
@@ -12,7 +13,10 @@
 #include <corvane/http/rpc/WSCorvaneRpcClient.h>
 #include <corvane/http/service/HttpService.h>
 #include <corvane/http/websocket/WebSocketServerPlugin.h>
+#include <corvane/rpc/plugins/CorvaneRpcActionPlugin.h>
+#include <corvane/rpc/transfer/FileOperationEventArgs.h>
 
+#include "core/FileTestSupport.h"
 #include "rpc/TcpRpcFixture.h"
 #include "support/WebSocketRpcEnd.h"
 
@@ -24,9 +28,21 @@ inline std::string_view Name(TransportKind kind) {
   return kind == TransportKind::HttpUpgrade ? "HttpUpgrade" : "WebSocket";
 }
 
+/// Roots for `config` and a plugin that permits every file transfer inside it.
+inline void PermitTransfers(CorvaneConfig& config, const std::filesystem::path& root) {
+  std::filesystem::create_directories(root);
+  SetRootPath(config, root.string());
+  auto plugin = std::make_shared<CorvaneRpcActionPlugin<ICorvaneRpc>>();
+  plugin->SetFileTransfering([](ICorvaneRpc&, FileOperationEventArgs& e) { e.IsPermitOperation = true; });
+  config.UsePlugin();
+  config.PluginsManager()->Add(plugin);
+}
+
 class TransportUnderTest {
  public:
   virtual ~TransportUnderTest() = default;
+  std::filesystem::path ServiceRoot() const { return m_folder / "service"; }
+  std::filesystem::path ClientRoot() const { return m_folder / "client"; }
   /// A client connected and admitted.
   virtual std::shared_ptr<RpcActorForwarder> Connect() = 0;
   virtual void Reconnect(RpcActorForwarder& client) = 0;
@@ -34,11 +50,17 @@ class TransportUnderTest {
   virtual std::shared_ptr<RpcActorForwarder> ServiceEnd(const std::string& id) = 0;
   virtual void CloseServiceEnd(const std::string& id) = 0;
   std::string IdOf(RpcActorForwarder& client) const { return client.RpcActor()->ID().value_or(""); }
+
+ private:
+  TempFolder m_folder;  // first made, last gone
 };
 
 class HttpUpgradeTransport : public TransportUnderTest {
  public:
-  std::shared_ptr<RpcActorForwarder> Connect() override { return m_host.Connected<HttpCorvaneRpcClient>(); }
+  std::shared_ptr<RpcActorForwarder> Connect() override {
+    return m_host.Connected<HttpCorvaneRpcClient>(
+        [this](CorvaneConfig& config) { PermitTransfers(config, ClientRoot()); });
+  }
   void Reconnect(RpcActorForwarder& client) override {
     dynamic_cast<HttpCorvaneRpcClient&>(client).Connect(kConnectTimeout);
   }
@@ -52,7 +74,8 @@ class HttpUpgradeTransport : public TransportUnderTest {
   }
 
  private:
-  RpcServiceHost<HttpCorvaneRpcService> m_host;
+  RpcServiceHost<HttpCorvaneRpcService> m_host{
+      [this](CorvaneConfig& config) { PermitTransfers(config, ServiceRoot()); }};
 };
 
 class WebSocketTransport : public TransportUnderTest {
@@ -60,6 +83,8 @@ class WebSocketTransport : public TransportUnderTest {
   WebSocketTransport() {
     SetListenIPHosts(*m_config, {IPHost("127.0.0.1", 0)});
     SetVerifyToken(*m_config, kToken);
+    std::filesystem::create_directories(ServiceRoot());
+    SetRootPath(*m_config, ServiceRoot().string());
     ConfigureRpcStore(*m_config, [this](RpcStore& store) { RegisterServer<Toolbox>(store, m_tools); });
     m_config->UsePlugin();
     UseWebSocket(*m_config->PluginsManager())->SetWSUrl("/rpc");
@@ -73,12 +98,16 @@ class WebSocketTransport : public TransportUnderTest {
     m_end->Dispose();
   }
 
-  std::shared_ptr<RpcActorForwarder> Connect() override {
+  std::shared_ptr<RpcActorForwarder> Connect() override { return ConnectWith({}); }
+  /// A client connected and admitted; `configure` may change its settings first.
+  std::shared_ptr<WSCorvaneRpcClient> ConnectWith(const std::function<void(CorvaneConfig&)>& configure) {
     auto config = std::make_shared<CorvaneConfig>();
     SetRemoteIPHost(
         *config, "ws://127.0.0.1:" + std::to_string(m_service->Monitors().front().EndPoint().Port) + "/rpc");
     SetVerifyToken(*config, kToken);
     ConfigureRpcStore(*config, [](RpcStore& store) { RegisterServer<Peer>(store); });
+    PermitTransfers(*config, ClientRoot());
+    if (configure) configure(*config);
     auto client = std::make_shared<WSCorvaneRpcClient>();
     client->Setup(config);
     client->Connect(kConnectTimeout);
@@ -89,8 +118,12 @@ class WebSocketTransport : public TransportUnderTest {
   }
   std::shared_ptr<RpcActorForwarder> ServiceEnd(const std::string& id) override { return m_end->Find(id); }
   void CloseServiceEnd(const std::string& id) override {
+    if (auto socket = ServiceSocket(id)) socket->Close("bye");
+  }
+  /// The service's WebSocket connection of the client with this ID, or null.
+  std::shared_ptr<HttpSocketClient> ServiceSocket(const std::string& id) {
     auto connection = m_end->Find(id);
-    if (auto socket = connection ? connection->Socket.lock() : nullptr) socket->Close("bye");
+    return connection ? connection->Socket.lock() : nullptr;
   }
 
  private:

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -133,28 +134,53 @@ TEST(WebSocketServiceTests, ARefusedHandshakeIsAnswered403AndAnUpgradeWithoutKey
 }
 
 TEST(WebSocketServiceTests, ACloseIsEchoedWithItsCodeAndItsTextReported) {
-  WebSocketHost host;
-  auto client = host.NewClient();
-  std::mutex mutex;
-  std::vector<uint8_t> echoed;
-  client->Received().Add([&](WebSocketClient&, WSDataFrame& frame) {
-    if (frame.Opcode != WSDataType::Close) return;
-    std::lock_guard lock(mutex);
-    echoed.assign(frame.Payload().begin(), frame.Payload().end());
-  });
-  client->Connect(std::chrono::seconds(3));
   // 300 bytes of three-byte characters: the text is cut to 123 bytes, between characters.
   std::string longText;
   for (int i = 0; i < 100; ++i) longText += "中";
-  ASSERT_TRUE(CloseWithWS(*client, 4001, longText));
-  ASSERT_TRUE(WaitUntil([&] { return !client->Online(); }));
-  {
-    std::lock_guard lock(mutex);
-    EXPECT_EQ(echoed, (std::vector<uint8_t>{0x0F, 0xA1}));
+  struct Case {
+    std::string Name;
+    std::function<bool(WebSocketClient&)> Send;
+    std::vector<uint8_t> Echo;
+    std::string Reported;
+  };
+  const std::vector<Case> cases = {
+      {"code and text",
+       [&](WebSocketClient& client) { return CloseWithWS(client, 4001, longText); },
+       {0x0F, 0xA1},
+       longText.substr(0, 123 - 123 % 3)},
+      // A peer that sends the text alone: its first bytes are no code, so none of them goes back.
+      {"text alone",
+       [](WebSocketClient& client) {
+         WSDataFrame frame;
+         AppendText(frame, "bye").Opcode = WSDataType::Close;
+         SendWithWS(client, frame);
+         return true;
+       },
+       {0x03, 0xE8},
+       "bye"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WebSocketHost host;
+    auto client = host.NewClient();
+    std::mutex mutex;
+    std::vector<uint8_t> echoed;
+    client->Received().Add([&](WebSocketClient&, WSDataFrame& frame) {
+      if (frame.Opcode != WSDataType::Close) return;
+      std::lock_guard lock(mutex);
+      echoed.assign(frame.Payload().begin(), frame.Payload().end());
+    });
+    client->Connect(std::chrono::seconds(3));
+    ASSERT_TRUE(c.Send(*client));
+    ASSERT_TRUE(WaitUntil([&] { return !client->Online(); }));
+    {
+      std::lock_guard lock(mutex);
+      EXPECT_EQ(echoed, c.Echo);
+    }
+    std::lock_guard lock(host.Recorder->Mutex);
+    ASSERT_EQ(host.Recorder->Closings.size(), 1u);
+    EXPECT_EQ(host.Recorder->Closings[0], c.Reported);
   }
-  std::lock_guard lock(host.Recorder->Mutex);
-  ASSERT_EQ(host.Recorder->Closings.size(), 1u);
-  EXPECT_EQ(host.Recorder->Closings[0], longText.substr(0, 123 - 123 % 3));
 }
 
 TEST(WebSocketServiceTests, WithoutAutoCloseACloseFrameReachesThePlugins) {
