@@ -2,6 +2,7 @@
 #include <corvane/sockets/adapters/FixedHeaderPackageAdapter.h>
 #include <corvane/sockets/adapters/NormalDataHandlingAdapter.h>
 #include <corvane/sockets/adapters/OverlengthException.h>
+#include <corvane/sockets/adapters/PartialMessage.h>
 
 #include <gtest/gtest.h>
 
@@ -379,4 +380,26 @@ TEST(FixedHeaderPackageAdapter, ReadsWhatItWrites) {
     for (const auto& frame : sender.sent) receiver.Feed(frame);
     EXPECT_EQ(receiver.bodies, bodies);
   }
+}
+
+TEST(PartialMessage, ReservesNoMoreThanAFewTimesWhatHasArrivedAndKeepsEveryByte) {
+  // The length is the peer's word: ten mebibytes announced with five bytes sent reserve little.
+  constexpr int32_t kAnnounced = 10 * 1024 * 1024;
+  detail::PartialMessage message;
+  message.Begin(kAnnounced);
+  std::mt19937 random(7);
+  Bytes expected;
+  Bytes piece(5, 0x5A);
+  while (!message.Complete()) {
+    const size_t taken = message.Append(piece);
+    expected.insert(expected.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(taken));
+    const auto received = static_cast<int64_t>(expected.size());
+    ASSERT_LE(message.Reserved(), std::max<int64_t>(detail::PartialMessage::kFirstCapacity,
+                                                    received * detail::PartialMessage::kGrowth));
+    piece.assign(std::uniform_int_distribution<size_t>(1, 300000)(random), static_cast<uint8_t>(received));
+  }
+  EXPECT_EQ(message.Reserved(), kAnnounced);
+  auto block = message.Take();
+  ASSERT_EQ(block->Len(), kAnnounced);
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), block->Buffer()));
 }

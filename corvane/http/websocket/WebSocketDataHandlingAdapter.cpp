@@ -7,6 +7,7 @@
 #include <corvane/core/Exceptions.h>
 #include <corvane/http/websocket/WSTools.h>
 #include <corvane/sockets/adapters/OverlengthException.h>
+#include <corvane/sockets/adapters/PartialMessage.h>
 
 namespace Corvane {
 namespace {
@@ -106,7 +107,7 @@ void WebSocketDataHandlingAdapter::BeginFrame() {
     std::memcpy(key.data(), m_header.data() + at, key.size());
     frame->MaskingKey = key;
   }
-  if (length > 0) frame->PayloadData = std::make_shared<ByteBlock>(static_cast<int32_t>(length));
+  if (length > 0) frame->PayloadData = detail::PartialMessage::NewBlock(static_cast<int64_t>(length));
   m_headerCount = 0;
   m_pending = std::move(frame);
   m_missing = static_cast<int64_t>(length);
@@ -115,7 +116,10 @@ void WebSocketDataHandlingAdapter::BeginFrame() {
 
 size_t WebSocketDataHandlingAdapter::TakePayload(std::span<const uint8_t> data) {
   const size_t count = static_cast<size_t>(std::min<int64_t>(m_missing, static_cast<int64_t>(data.size())));
-  m_pending->PayloadData->Write(data.first(count));
+  ByteBlock& payload = *m_pending->PayloadData;
+  detail::PartialMessage::Reserve(payload, m_pending->PayloadLength,
+                                  payload.Len() + static_cast<int64_t>(count));
+  payload.Write(data.first(count));
   m_missing -= static_cast<int64_t>(count);
   if (m_missing == 0) Deliver();
   return count;
