@@ -8,6 +8,7 @@
 #include <system_error>
 #include <thread>
 
+#include <corvane/core/BlockingScope.h>
 #include <corvane/core/Task.h>
 
 using namespace Corvane;
@@ -42,16 +43,19 @@ TEST(IoLoop, AnnouncedWaitsBringInAThreadAtOnce) {
   EXPECT_TRUE(ran);
 }
 
-TEST(IoLoop, TheWatchdogLendsAThreadToAStalledHandler) {
+TEST(IoLoop, TheWatchdogHelpsAStalledHandler) {
   IoLoops loops(1, 20ms);
-  bool ran = OtherHandlerRunsWhileOneBlocks(
-      loops.At(0),
-      [](TaskSource<void>& release) {
-        while (!release.GetTask().IsCompleted()) std::this_thread::yield();  // busy, announces nothing
-      },
-      5s);
-  EXPECT_TRUE(ran);
-  EXPECT_GE(loops.At(0).ThreadCount(), 2u);
+  // The first round needs a new thread; the second finds the first round's idle and asleep.
+  for (int round = 0; round < 2; ++round) {
+    bool ran = OtherHandlerRunsWhileOneBlocks(
+        loops.At(0),
+        [](TaskSource<void>& release) {
+          while (!release.GetTask().IsCompleted()) std::this_thread::yield();  // busy, announces nothing
+        },
+        5s);
+    EXPECT_TRUE(ran) << "round " << round;
+    EXPECT_GE(loops.At(0).ThreadCount(), 2u);
+  }
 }
 
 TEST(IoLoop, SpareThreadsRetireWhenIdle) {
@@ -64,11 +68,14 @@ TEST(IoLoop, SpareThreadsRetireWhenIdle) {
   EXPECT_EQ(loops.At(0).ThreadCount(), 1u);
 }
 
-TEST(IoLoop, WorkAHandlerLeavesRunsOnItsThreadAndMayBlockWithoutStallingTheLoop) {
-  IoLoops loops(1, 10s);  // a watchdog too slow to be the one that helps
-  IoLoop& loop = loops.At(0);
-  // Timers complete on the thread that watched readiness, as sockets do. The second round finds
-  // an idle thread left from the first, asleep while nobody watches readiness unless woken.
+namespace {
+
+// Leaves work after a timer's handler that blocks through `wait`, then checks that it ran on the
+// handler's thread and that another timer still completes meanwhile. Timers complete on the thread
+// that watched readiness, as sockets do. The second round finds an idle thread left from the
+// first, asleep while nobody watches readiness unless woken.
+void HandedOffWorkBlocksWithoutStallingTheLoop(IoLoop& loop,
+                                               std::function<void(const std::shared_future<void>&)> wait) {
   for (int round = 0; round < 2; ++round) {
     std::promise<void> started;
     std::promise<void> release;
@@ -81,7 +88,7 @@ TEST(IoLoop, WorkAHandlerLeavesRunsOnItsThreadAndMayBlockWithoutStallingTheLoop)
       loop.RunAfterHandler([&, released] {
         workThread = std::this_thread::get_id();
         started.set_value();
-        released.wait();  // blocks without announcing it
+        wait(released);
       });
     }));
     ASSERT_EQ(started.get_future().wait_for(5s), std::future_status::ready);
@@ -92,4 +99,20 @@ TEST(IoLoop, WorkAHandlerLeavesRunsOnItsThreadAndMayBlockWithoutStallingTheLoop)
     release.set_value();
     EXPECT_EQ(workThread, handlerThread);
   }
+}
+
+}  // namespace
+
+TEST(IoLoop, WorkAHandlerLeavesRunsOnItsThreadAndAnnouncedWaitsFreeTheLoopAtOnce) {
+  IoLoops loops(1, 10s);  // a watchdog too slow to be the one that helps
+  HandedOffWorkBlocksWithoutStallingTheLoop(loops.At(0), [](const std::shared_future<void>& released) {
+    BlockingScope blocking;
+    released.wait();
+  });
+}
+
+TEST(IoLoop, WorkAHandlerLeavesMayBlockUnannouncedAndTheWatchdogFreesTheLoop) {
+  IoLoops loops(1, 20ms);
+  HandedOffWorkBlocksWithoutStallingTheLoop(
+      loops.At(0), [](const std::shared_future<void>& released) { released.wait(); });
 }

@@ -48,27 +48,51 @@ IoLoop::~IoLoop() {
 }
 
 IoLoop::Busy::Busy(IoLoop& loop) : m_loop(loop) {
-  size_t busy = m_loop.m_busy.fetch_add(1) + 1;
-  if (busy >= m_loop.m_threads.load(std::memory_order_relaxed)) {
-    m_loop.m_busySince.store(NowTicks(), std::memory_order_relaxed);
-    m_loop.m_owner.NoteBusy();
-  }
+  m_loop.m_busySince.store(NowTicks(), std::memory_order_relaxed);
+  m_loop.m_busy.fetch_add(1);
+  m_loop.m_owner.NoteBusy();
 }
 
 IoLoop::Busy::~Busy() {
   m_loop.m_busy.fetch_sub(1);
 }
 
-bool IoLoop::StalledFor(std::chrono::steady_clock::duration delay) const {
-  size_t threads = m_threads.load();
-  size_t busy = m_busy.load();
-  if (threads == 0 || busy < threads || m_blocked.load() > 0) return false;
-  return NowTicks() - m_busySince.load(std::memory_order_relaxed) > delay.count();
+bool IoLoop::IsBusy() const {
+  return m_busy.load() > 0;
+}
+
+void IoLoop::HelpIfStalled(std::chrono::steady_clock::duration delay) {
+  if (m_busy.load() == 0) return;
+  const int64_t since = m_busySince.load(std::memory_order_relaxed);
+  if (NowTicks() - since <= delay.count()) return;
+  // Once for each handler that became the latest to start: help given for it lasts.
+  if (m_helpedSince.exchange(since) == since) return;
+  try {
+    if (m_busy.load() >= m_threads.load()) {
+      AddThread();
+    } else {
+      WakeIdleThread();
+    }
+  } catch (...) {
+    m_helpedSince.store(-1);  // try again at the next look
+  }
+}
+
+void IoLoop::WakeIdleThread() {
+  // A loop with one-thread concurrency wakes nobody when one of its threads starts a handler, so
+  // an idle thread may sleep while nobody watches readiness. The post wakes one, which then
+  // watches; with none idle it waits in the queue for the next free thread.
+  asio::post(m_context, [] {});
 }
 
 void IoLoop::AddThread() {
   m_threads.fetch_add(1);
-  std::thread([this] { Run(); }).detach();
+  try {
+    std::thread([this] { Run(); }).detach();
+  } catch (...) {
+    m_threads.fetch_sub(1);
+    throw;
+  }
 }
 
 void IoLoop::RunAfterHandler(std::function<void()> work) {
@@ -80,17 +104,10 @@ void IoLoop::RunAfterHandler(std::function<void()> work) {
 
 void IoLoop::RunHandedOff(const std::function<void()>& work) {
   // Run from inside a handler, a post of a loop with one-thread concurrency stays with the
-  // posting thread, and turns a handler arms stay queued until it returns; so the hand-off comes
-  // here, between handlers. The post wakes an idle thread, which then watches readiness.
-  try {
-    if (m_busy.load() + 1 < m_threads.load()) {
-      asio::post(m_context, [] {});
-    } else {
-      AddThread();
-    }
-  } catch (...) {
-    // No thread to spare: the watchdog lends one if the work stalls the loop.
-  }
+  // posting thread, and turns a handler arms stay queued until it returns; so the work comes here,
+  // between handlers. It starts at once: waking another thread first would cost every short call a
+  // switch. A wait it announces wakes or brings in a thread at once; other work gets one from the
+  // watchdog once it has run for the watchdog delay.
   Busy busy(*this);
   try {
     work();
@@ -157,13 +174,16 @@ void IoLoop::Park() {
 
 void IoLoop::Enter() noexcept {
   size_t blocked = m_blocked.fetch_add(1) + 1;
-  // Every thread of the loop now waits for something: bring in one that can serve the others.
-  if (blocked >= m_threads.load()) {
-    try {
+  // What this thread waits for may come through the loop, so some other thread must watch it: a
+  // new one when every thread now waits, else an idle one, which may be asleep.
+  try {
+    if (blocked >= m_threads.load()) {
       AddThread();
-    } catch (...) {
-      m_threads.fetch_sub(1);
+    } else {
+      WakeIdleThread();
     }
+  } catch (...) {
+    // No thread to spare: the watchdog helps if the loop stalls.
   }
 }
 
@@ -226,8 +246,8 @@ void IoLoops::NoteBusy() {
 bool IoLoops::LendThreads() {
   bool anyBusy = false;
   for (auto& loop : m_loops) {
-    if (loop->StalledFor(m_watchdogDelay)) loop->AddThread();
-    anyBusy = anyBusy || loop->StalledFor(std::chrono::steady_clock::duration::zero());
+    loop->HelpIfStalled(m_watchdogDelay);
+    anyBusy = anyBusy || loop->IsBusy();
   }
   return anyBusy;
 }

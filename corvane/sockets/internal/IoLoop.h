@@ -1,9 +1,10 @@
 #pragma once
 // The I/O loops (internal to the socket layer; includes Asio). One io_context per core; every
 // connection stays on one loop, waits there for readiness and runs its receive path there. Handlers
-// may block: when every thread of a loop is inside a handler, another thread joins the loop, at
-// once when the handler announces a wait through BlockingScope, and within about WatchdogDelay
-// otherwise. Threads beyond the first retire after IdleTimeout without work.
+// may block: another thread then watches the loop's readiness (an idle one woken, or a new one when
+// every thread is inside a handler), at once when the handler announces a wait through
+// BlockingScope, and within about WatchdogDelay otherwise. Threads beyond the first retire after
+// IdleTimeout without work.
 //
 // The process-wide loops are never destroyed, but they stop when the process exits, before Asio's
 // own static objects (its error categories) are destroyed: a completion that ran after them, for
@@ -56,14 +57,19 @@ class IoLoop final : public BlockingScope::Hooks {
   }
 
   size_t ThreadCount() const { return m_threads.load(); }
-  /// True when every thread is inside a handler that has run for longer than `delay`.
-  bool StalledFor(std::chrono::steady_clock::duration delay) const;
+  /// True while some thread is inside a handler.
+  bool IsBusy() const;
+  /// When the handler that started last has run for longer than `delay`, makes sure once that
+  /// another thread watches readiness: an idle one woken, or a new one when every thread is busy.
+  void HelpIfStalled(std::chrono::steady_clock::duration delay);
+  /// Wakes a thread that sleeps in the loop, if there is one.
+  void WakeIdleThread();
   /// Starts one more thread.
   void AddThread();
   /// From a handler on one of this loop's threads: runs `work` on that thread once the handler has
-  /// returned, after another thread has taken over the loop (an idle one woken, or a new one
-  /// joined), so the work may block. One piece per handler; an earlier one, and any work posted
-  /// from another thread, goes to the worker pool. What the work throws is dropped.
+  /// returned and the loop is free for its other threads, so the work may block, as any handler
+  /// may. One piece per handler; an earlier one, and any work posted from another thread, goes to
+  /// the worker pool. What the work throws is dropped.
   void RunAfterHandler(std::function<void()> work);
   void Stop();
   /// Stops running handlers for good and waits until `deadline` for the threads to come out of
@@ -95,9 +101,10 @@ class IoLoop final : public BlockingScope::Hooks {
   asio::executor_work_guard<asio::io_context::executor_type> m_work;
   std::chrono::milliseconds m_idleTimeout;
   std::atomic<size_t> m_threads{0};
-  std::atomic<size_t> m_busy{0};     // threads inside a handler
-  std::atomic<size_t> m_blocked{0};  // of those, threads inside an announced wait
-  std::atomic<int64_t> m_busySince{0};
+  std::atomic<size_t> m_busy{0};           // threads inside a handler
+  std::atomic<size_t> m_blocked{0};        // of those, threads inside an announced wait
+  std::atomic<int64_t> m_busySince{0};     // when the latest handler started
+  std::atomic<int64_t> m_helpedSince{-1};  // the start of the latest handler help was given for
   std::atomic<bool> m_parkWhenStopped{false};
   std::mutex m_stopMutex;
   std::condition_variable m_stopped;
