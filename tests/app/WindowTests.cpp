@@ -461,7 +461,10 @@ void WindowTests::WideWindowShowsEveryScreen() {
   ui.App().Shell().LogoReleased(AppShell::kConsoleSwitchMs + 1);
   ui.Snap(QStringLiteral("12-debug-console"));
   ui.App().Shell().LogoReleased(AppShell::kConsoleSwitchMs + 1);
-  ui.Settle();
+  // A popup takes clicks until its closing fade has ended, which under load outlasts a settle.
+  QObject* console = ui.Object(QStringLiteral("debugConsole"));
+  QVERIFY(console);
+  QTRY_VERIFY_WITH_TIMEOUT(!console->property("visible").toBool(), kStepTimeout);
   QVERIFY(ui.Click(QStringLiteral("playerRow_") + QString::fromStdString(player.Address())));
   QTRY_VERIFY_WITH_TIMEOUT(ui.App().Single().Shown() && !ui.App().Single().Busy(), kStepTimeout);
   QTRY_COMPARE_WITH_TIMEOUT(ui.App().Single().Media().Count(), 2, kStepTimeout);
