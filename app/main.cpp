@@ -6,6 +6,11 @@
 // owner-only file there, never in the system's secret store); --interface limits discovery to one
 // local IPv4 address.
 
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <csignal>
+
 #include <QCommandLineParser>
 #include <QDesktopServices>
 #include <QDir>
@@ -15,12 +20,15 @@
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickStyle>
+#include <QQuickWindow>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QUrl>
 
 #include "platform/DebugLog.h"
 #include "platform/FilePicker.h"
 #include "platform/Platform.h"
+#include "platform/ScreenKeeper.h"
 #include "platform/SecretStore.h"
 #include "platform/Settings.h"
 #include "views/CastwellApp.h"
@@ -49,6 +57,49 @@ Options ParseOptions(const QGuiApplication& app) {
   return {parser.value(dataDir), parser.value(nic)};
 }
 
+/// Ends the app on SIGTERM and SIGINT as closing its window does, so a terminal's Ctrl-C or a
+/// script that stops it still releases the player connection and the discovery sockets. The
+/// handler only writes a byte; the quit runs on the UI thread.
+class QuitOnStopSignals {
+ public:
+  QuitOnStopSignals() {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, Pipe()) != 0) return;
+    m_notifier = std::make_unique<QSocketNotifier>(Pipe()[1], QSocketNotifier::Read);
+    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [] {
+      char byte = 0;
+      [[maybe_unused]] ssize_t read = ::read(Pipe()[1], &byte, 1);
+      QGuiApplication::quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = [](int) {
+      const char byte = 1;
+      [[maybe_unused]] ssize_t written = ::write(Pipe()[0], &byte, 1);
+    };
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+  }
+
+ private:
+  static int* Pipe() {
+    static int ends[2] = {-1, -1};
+    return ends;
+  }
+
+  std::unique_ptr<QSocketNotifier> m_notifier;
+};
+
+/// Notes the window's first frame in the debug log, the moment the user can see the app.
+void LogFirstFrame(QQmlApplicationEngine& engine, Castwell::DebugLog& log) {
+  auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
+  if (!window) return;
+  // The frame may be swapped on the render thread; the line is written on the UI thread.
+  QObject::connect(
+      window, &QQuickWindow::frameSwapped, &log, [&log] { log.Write(QStringLiteral("窗口已显示")); },
+      static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -58,6 +109,7 @@ int main(int argc, char** argv) {
   QGuiApplication::setApplicationVersion(QStringLiteral(CASTWELL_VERSION));
   QQuickStyle::setStyle(QStringLiteral("Material"));
   const Options options = ParseOptions(app);
+  QuitOnStopSignals stopSignals;
 
   const QString dataDir = options.DataDir.isEmpty()
                               ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
@@ -89,8 +141,8 @@ int main(int argc, char** argv) {
     if (site.isEmpty()) return log.Write(QStringLiteral("未设置网站地址，无法打开 ") + path);
     QDesktopServices::openUrl(QUrl(site + path));
   };
-  // Desktop Qt has no call that keeps the screen awake; the request is noted only.
-  platform.keepScreenOn = [&log] { log.Write(QStringLiteral("保持屏幕常亮")); };
+  Castwell::ScreenKeeper screen(log, Castwell::ScreenKeeper::SessionBus());
+  platform.keepScreenOn = [&screen] { screen.KeepOn(); };
   platform.quit = [] { QGuiApplication::quit(); };
 
   int status = 0;
@@ -100,6 +152,7 @@ int main(int argc, char** argv) {
     castwell.Expose(*engine.rootContext());
     engine.load(QUrl(QStringLiteral("qrc:/qml/Main.qml")));
     if (engine.rootObjects().isEmpty()) return 1;
+    LogFirstFrame(engine, log);
     castwell.Start();
     status = QGuiApplication::exec();
   }

@@ -26,12 +26,22 @@ Page {
     }
 
     OrvixControlView {
+        id: singleView
         anchors.fill: parent
         visible: singleControl.shown
     }
     MultiWindowControlView {
+        id: multiView
         anchors.fill: parent
         visible: multiControl.shown
+    }
+    Connections {
+        target: singleControl
+        function onScrollToTopRequested() { singleView.contentItem.contentY = 0 }
+    }
+    Connections {
+        target: multiControl
+        function onScrollToTopRequested() { multiView.contentItem.contentY = 0 }
     }
 
     WaitOverlay {

@@ -13,7 +13,7 @@ Popup {
     height: parent.height * 0.6
     padding: 8
     closePolicy: Popup.NoAutoClose
-    background: Rectangle { color: "#F0212121"; radius: 8 }
+    background: Rectangle { color: "#212121"; radius: 8 }
 
     ColumnLayout {
         anchors.fill: parent

@@ -42,6 +42,14 @@ Dialog {
         ComboBox {
             objectName: "isDefaultPlay"
             Layout.fillWidth: true
+            // Flat, with an outline: the raised style's shadow layer leaves specks inside a dialog.
+            flat: true
+            background: Rectangle {
+                implicitHeight: Theme.touch
+                radius: Theme.radius
+                color: "transparent"
+                border.color: Theme.divider
+            }
             model: ["否", "是"]
             currentIndex: dialog.editor.defaultIndex
             Accessible.name: "默认播放"

@@ -110,6 +110,11 @@ Page {
             }
         }
 
+        Connections {
+            target: playerList
+            function onScrollToTopRequested() { list.positionViewAtBeginning() }
+        }
+
         Label {
             objectName: "emptyText"
             anchors.centerIn: parent

@@ -118,6 +118,11 @@ Page {
         }
     }
 
+    Connections {
+        target: settingsPage
+        function onScrollToTopRequested() { scroll.contentItem.contentY = 0 }
+    }
+
     Rectangle {
         objectName: "pushView"
         anchors.fill: parent

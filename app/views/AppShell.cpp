@@ -1,5 +1,7 @@
 #include "views/AppShell.h"
 
+#include <corvane/core/GlobalEnvironment.h>
+
 #include "platform/DebugLog.h"
 #include "platform/Platform.h"
 #include "platform/Settings.h"
@@ -8,7 +10,10 @@
 namespace Castwell {
 
 AppShell::AppShell(Platform& platform, BaseView& defaultView, QList<BaseView*> topViews, QObject* parent)
-    : QObject(parent), m_platform(platform), m_defaultView(defaultView), m_topViews(std::move(topViews)) {}
+    : QObject(parent), m_platform(platform), m_defaultView(defaultView), m_topViews(std::move(topViews)) {
+  // The views create Corvane objects only once shown, so the switch holds for every one of them.
+  Corvane::GlobalEnvironment::SetOptimizedPlatforms(Corvane::OptimizedPlatforms::EngineHost);
+}
 
 void AppShell::Start() {
   if (m_platform.settings->Int(QString::fromUtf8(kConsentKey)) == 1) return EnterMain();

@@ -12,7 +12,9 @@ struct Platform;
 
 /// The root of the app (UIManager): the consent at first start, then the main panel with the
 /// player list, the connection and settings views, or the About panel. It switches whole views,
-/// and holds the hidden switch of the debug console on the logo. UI thread only.
+/// and holds the hidden switch of the debug console on the logo. Creating it puts Corvane's
+/// platform switch on EngineHost, so it must come before the app's first Corvane object. UI
+/// thread only.
 class AppShell : public QObject {
   Q_OBJECT
   Q_PROPERTY(bool consentShown READ ConsentShown NOTIFY changed)

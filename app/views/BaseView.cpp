@@ -16,6 +16,7 @@ void BaseView::Hide() {
   ++m_generation;
   emit shownChanged();
   OnHidden();
+  emit scrollToTopRequested();
 }
 
 }  // namespace Castwell

@@ -5,8 +5,9 @@
 namespace Castwell {
 
 /// A long-lived view: QML draws it while `shown`, and the view does its refresh work each time it
-/// is shown and resets itself each time it is hidden. Show and Hide of a view already in that
-/// state do nothing. UI thread only.
+/// is shown and resets itself each time it is hidden; a hidden view also asks its window to bring
+/// its scroll area back to the top, so the next showing starts at the top. Show and Hide of a view
+/// already in that state do nothing. UI thread only.
 class BaseView : public QObject {
   Q_OBJECT
   Q_PROPERTY(bool shown READ Shown NOTIFY shownChanged)
@@ -20,6 +21,8 @@ class BaseView : public QObject {
 
  signals:
   void shownChanged();
+  /// Raised on every hiding: the window scrolls the view back to its top.
+  void scrollToTopRequested();
 
  protected:
   virtual void OnShown() {}

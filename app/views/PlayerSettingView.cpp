@@ -68,6 +68,8 @@ void PlayerSettingView::OnShown() {
 void PlayerSettingView::OnHidden() {
   disconnect(m_pickConnection);
   m_editor.Back();
+  // A reading still out is dropped when it ends, so it no longer counts as loading.
+  SetLoading(false);
   // Leaving during an apply acts as its cancel button: the pushes stop, the empty
   // configuration still goes out.
   if (m_applying && m_cancel) m_cancel->request_stop();
@@ -158,7 +160,7 @@ void PlayerSettingView::CancelUpdate() {
   if (m_cancel) m_cancel->request_stop();
 }
 
-std::string PlayerSettingView::PrepareApply(std::vector<std::string>& pushList,
+std::string PlayerSettingView::PrepareApply(std::vector<Model::PushItem>& pushList,
                                             std::vector<std::string>& deletions) {
   if (!m_current) return "没有可用的配置面板";
   auto info = m_document.find("PlayerInfo");
@@ -170,7 +172,7 @@ std::string PlayerSettingView::PrepareApply(std::vector<std::string>& pushList,
   const Model::PushPlan plan = Model::BuildPushList(m_document, m_pickedPaths);
   if (plan.Clash) return plan.ClashMessage();
   // A refused file still goes to the push step, which reports it as a failed push.
-  for (const Model::PushItem& item : plan.Items) pushList.push_back(item.LocalPath);
+  pushList = plan.Items;
   deletions = Model::DeletionsToSend(m_media.PendingDeletions(), m_document);
   return {};
 }
@@ -191,7 +193,7 @@ QCoro::Task<> PlayerSettingView::Apply() {
     return false;
   };
 
-  std::vector<std::string> pushList;
+  std::vector<Model::PushItem> pushList;
   std::vector<std::string> deletions;
   if (!client) failure = "没有播放器连接";
   if (failure.empty()) failure = PrepareApply(pushList, deletions);
@@ -207,12 +209,11 @@ QCoro::Task<> PlayerSettingView::Apply() {
       m_media.ClearPendingDeletions();
 
       std::vector<std::string> failedTexts;
-      for (const std::string& path : pushList) {
+      for (const Model::PushItem& item : pushList) {
         if (cancel->stop_requested()) break;
-        const Corvane::Result result = co_await TransferFile(client, path);
+        const Corvane::Result result = co_await TransferFile(client, item);
         if (result.ResultCode() != Corvane::ResultCode::Success) {
-          failedTexts.push_back("[" + Tools::FileNameOf(path) +
-                                "] 传输未完成:" + Corvane::ResultText(result));
+          failedTexts.push_back(Model::PushFailedText(item.SaveName, result));
         }
         if (!client->IsHandshaked()) {
           failure = "播放器断开连接";
@@ -235,11 +236,11 @@ QCoro::Task<> PlayerSettingView::Apply() {
       const std::string reply = sent.Value->value_or("");
       std::string finalText;
       if (cancelled) {
-        finalText = "已取消推送";
+        finalText = Model::kPushCancelledText;
       } else {
         for (const auto& text : failedTexts) finalText += (finalText.empty() ? "" : "\n") + text;
         if (!reply.empty()) finalText += (finalText.empty() ? "" : "\n") + reply;
-        if (finalText.empty()) finalText = "推送完成";
+        if (finalText.empty()) finalText = Model::kPushDoneText;
       }
       ShowPushMessage(Q(finalText));
       co_await Delay(*this, m_timing.FinalTextTime);
@@ -259,16 +260,15 @@ QCoro::Task<> PlayerSettingView::Apply() {
 }
 
 QCoro::Task<Corvane::Result> PlayerSettingView::TransferFile(std::shared_ptr<Client> client,
-                                                             std::string path) {
-  const std::string name = Tools::FileNameOf(path);
+                                                             Model::PushItem item) {
+  const std::string& name = item.SaveName;
   auto file = std::make_shared<Corvane::FileOperator>();
-  file->SetResourcePath(path);
+  file->SetResourcePath(item.LocalPath);
   file->SetSavePath(name);
   file->SetFlags(Corvane::TransferFlags::DeleteWhenFail);
   file->SetToken(m_cancel->get_token());
-  if (name.find('\\') != std::string::npos) {
-    // A Windows player would read the backslash as a folder of the save path.
-    file->SetResult(Corvane::Result::FromError("文件名含有反斜杠：" + name));
+  if (item.Refusal) {
+    file->SetResult(Corvane::Result::FromError(*item.Refusal + "：" + name));
   } else {
     auto push = m_push;
     std::function<void()> job = [client, file, push] {
@@ -281,17 +281,17 @@ QCoro::Task<Corvane::Result> PlayerSettingView::TransferFile(std::shared_ptr<Cli
     };
     auto running = m_caller.Run<void>(*this, job);
     while (!file->IsEnd()) {
-      const int percent = static_cast<int>(file->Progress() * 100);
-      ShowPushMessage(QStringLiteral("[%1] \r\n传输进度 %2%").arg(Q(name)).arg(percent), file->Progress());
+      const double progress = file->Progress();
+      ShowPushMessage(Q(Model::PushProgressText(name, progress)), progress);
       co_await Delay(*this, m_timing.PollInterval);
     }
     co_await running;
   }
   const Corvane::Result result = file->Result();
   if (result.ResultCode() == Corvane::ResultCode::Success) {
-    ShowPushMessage(QStringLiteral("[") + Q(name) + QStringLiteral("] 传输完成"), 1);
+    ShowPushMessage(Q(Model::PushCompletedText(name)), 1);
   } else {
-    ShowPushMessage(QStringLiteral("[%1] 传输未完成:%2").arg(Q(name), Q(Corvane::ResultText(result))));
+    ShowPushMessage(Q(Model::PushFailedText(name, result)));
   }
   co_return result;
 }

@@ -14,6 +14,8 @@
 
 #include <corvane/core/results/Result.h>
 
+#include <app/views/model/PushList.h>
+
 #include "views/BaseView.h"
 #include "views/ConfigPanel.h"
 #include "views/FilePush.h"
@@ -109,9 +111,9 @@ class PlayerSettingView : public BaseView {
   QCoro::Task<> RefreshPlayerParameter();
   QCoro::Task<> Apply();
   /// The local half of an apply: panel, list, push list and deletions; the failure message, if any.
-  std::string PrepareApply(std::vector<std::string>& pushList, std::vector<std::string>& deletions);
+  std::string PrepareApply(std::vector<Model::PushItem>& pushList, std::vector<std::string>& deletions);
   QCoro::Task<Corvane::Result> TransferFile(std::shared_ptr<Corvane::TcpCorvaneRpcClient> client,
-                                            std::string path);
+                                            Model::PushItem item);
   void OnPicked(const QString& flag, const QString& path);
   void ShowPushMessage(const QString& message, double progress = -1);
   void SetApplying(bool applying);

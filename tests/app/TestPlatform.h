@@ -26,6 +26,7 @@ struct TestPlatform {
   Platform Value;
   std::vector<QString> OpenedPages;
   bool QuitAsked = false;
+  int ScreenKeptOn = 0;
 
   TestPlatform() {
     Value.settings = &Store;
@@ -36,7 +37,7 @@ struct TestPlatform {
     Value.version = QStringLiteral("test");
     Value.ipv4Addresses = [] { return std::vector<std::string>{"127.0.0.1"}; };
     Value.openPage = [this](const QString& path) { OpenedPages.push_back(path); };
-    Value.keepScreenOn = [] {};
+    Value.keepScreenOn = [this] { ++ScreenKeptOn; };
     Value.quit = [this] { QuitAsked = true; };
   }
 };

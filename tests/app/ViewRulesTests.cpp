@@ -3,13 +3,20 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <QDBusServer>
+
+#include <atomic>
 #include <fstream>
+#include <mutex>
+
+#include <corvane/core/GlobalEnvironment.h>
 
 #include <app/views/model/DeviceState.h>
 #include <app/views/model/StoredPlayers.h>
 #include <app/views/model/Tools.h>
 #include "TestPlatform.h"
 #include "TestPlayer.h"
+#include "platform/ScreenKeeper.h"
 #include "views/AppShell.h"
 #include "views/CastwellApp.h"
 #include "views/ConfigPanel.h"
@@ -43,8 +50,12 @@ class ViewRulesTests : public QObject {
   void PasswordFallsBackToTheDefaultSetting();
   void ToastsReplaceTheTextAndHideOnTheFirstTimer();
   void ConsentIsAskedUntilArgeeIsOne();
+  void MainSceneSetsThePlatformUpBeforeTheList();
+  void ScreenKeeperAsksTheDesktopOrLogsWhyItCannot();
   void ApplyPushesOnlyFilesPickedOnThisDevice();
   void ApplyStopsBeforeSendingWhenTwoFilesShareAName();
+  void LeavingTheSettingsPageMidRefreshEndsItsLoading();
+  void ApplyReportsARefusedFileAndStillSendsTheConfiguration();
 };
 
 void ViewRulesTests::ToolsTestAddressesPathsAndNames() {
@@ -305,6 +316,112 @@ void ViewRulesTests::ConsentIsAskedUntilArgeeIsOne() {
   QVERIFY(platform.QuitAsked);
 }
 
+void ViewRulesTests::MainSceneSetsThePlatformUpBeforeTheList() {
+  Corvane::GlobalEnvironment::SetOptimizedPlatforms(Corvane::OptimizedPlatforms::None);
+  TestPlatform platform;
+  platform.Store.SetInt(QStringLiteral("Argee"), 1);
+  platform.Log.SetPopupVisible(true);
+  CastwellApp app(platform.Value,
+                  {ProbesFinding(std::make_shared<std::vector<FoundPlayer>>()), ChannelFilePush()});
+  QCOMPARE(Corvane::GlobalEnvironment::GetOptimizedPlatforms(), Corvane::OptimizedPlatforms::EngineHost);
+  QCOMPARE(platform.ScreenKeptOn, 0);
+  app.Start();
+  QCOMPARE(platform.ScreenKeptOn, 1);
+  QVERIFY(!platform.Log.PopupVisible());
+  QVERIFY(!app.Shell().ConsentShown());
+  QVERIFY(app.List().Shown());
+}
+
+namespace {
+
+/// The desktop's screen-saver service as the screen keeper sees it: hands out cookies and
+/// records the hold given back.
+class FakeScreenSaver : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
+
+ public:
+  static constexpr uint kCookie = 41;
+  QStringList Asked;
+  std::optional<uint> Released;
+
+ public slots:
+  uint Inhibit(const QString& application, const QString& reason) {
+    Asked = {application, reason};
+    return kCookie;
+  }
+  void UnInhibit(uint cookie) { Released = cookie; }
+};
+
+/// A private bus of two ends with no bus daemon: `Client` is what the keeper is given; the
+/// service end offers `saver` when it is given one.
+struct PeerBus {
+  QDBusServer Server;
+  std::mutex Mutex;
+  std::optional<QDBusConnection> ServiceEnd;
+  std::atomic<bool> Ready = false;
+  std::optional<QDBusConnection> Client;
+  QString Name;
+
+  PeerBus(const QString& name, FakeScreenSaver* saver) : Name(name) {
+    QObject::connect(
+        &Server, &QDBusServer::newConnection, &Server,
+        [this, saver](const QDBusConnection& connection) {
+          std::lock_guard lock(Mutex);
+          ServiceEnd = connection;
+          if (saver) {
+            ServiceEnd->registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"), saver,
+                                       QDBusConnection::ExportAllSlots);
+          }
+          Ready = true;
+        },
+        Qt::DirectConnection);
+    Client = QDBusConnection::connectToPeer(Server.address(), name);
+  }
+  ~PeerBus() { QDBusConnection::disconnectFromPeer(Name); }
+};
+
+}  // namespace
+
+void ViewRulesTests::ScreenKeeperAsksTheDesktopOrLogsWhyItCannot() {
+  {
+    DebugLog log;
+    ScreenKeeper keeper(log, std::nullopt);
+    keeper.KeepOn();
+    QVERIFY(!keeper.Holding());
+    QVERIFY2(log.Lines().back().contains(QStringLiteral("无法保持屏幕常亮：此桌面会话没有 D-Bus 会话总线")),
+             qPrintable(log.Lines().back()));
+  }
+  {
+    PeerBus bus(QStringLiteral("no-saver"), nullptr);
+    QVERIFY(bus.Client->isConnected());
+    QTRY_VERIFY_WITH_TIMEOUT(bus.Ready.load(), 5000);
+    DebugLog log;
+    ScreenKeeper keeper(log, bus.Client);
+    QSignalSpy answered(&keeper, &ScreenKeeper::answered);
+    keeper.KeepOn();
+    QVERIFY(answered.wait(5000));
+    QVERIFY(!keeper.Holding());
+    QVERIFY2(log.Lines().back().contains(QStringLiteral("无法保持屏幕常亮：桌面没有屏幕保护程序服务")),
+             qPrintable(log.Lines().back()));
+  }
+  FakeScreenSaver saver;
+  PeerBus bus(QStringLiteral("saver"), &saver);
+  QTRY_VERIFY_WITH_TIMEOUT(bus.Ready.load(), 5000);
+  DebugLog log;
+  auto keeper = std::make_unique<ScreenKeeper>(log, bus.Client);
+  QSignalSpy answered(keeper.get(), &ScreenKeeper::answered);
+  keeper->KeepOn();
+  keeper->KeepOn();
+  QVERIFY(answered.wait(5000));
+  QVERIFY(keeper->Holding());
+  QCOMPARE(saver.Asked.value(0), QStringLiteral("Castwell"));
+  QCOMPARE(log.Lines().back().mid(9), QStringLiteral("已保持屏幕常亮"));
+  QCOMPARE(answered.count(), 1);
+  keeper.reset();
+  QTRY_COMPARE_WITH_TIMEOUT(saver.Released, std::optional<uint>(FakeScreenSaver::kCookie), 5000);
+}
+
 namespace {
 
 /// An app connected to `player`, on its settings page.
@@ -376,6 +493,53 @@ void ViewRulesTests::ApplyStopsBeforeSendingWhenTwoFilesShareAName() {
   std::lock_guard lock(player.Record().Mutex);
   QCOMPARE(player.Record().UpdateModes, 0);
   QVERIFY(player.Record().ConfigsReceived.empty());
+}
+
+void ViewRulesTests::LeavingTheSettingsPageMidRefreshEndsItsLoading() {
+  QTemporaryDir scratch;
+  TestPlayer player(scratch.filePath(QStringLiteral("player")).toStdString(), "kLorvend");
+  ConnectedApp connected(player);
+  auto& page = connected.App.Setting();
+  page.Back();
+  QTRY_VERIFY_WITH_TIMEOUT(connected.App.Single().Shown() && !connected.App.Single().Busy(), 5000);
+  QTRY_VERIFY_WITH_TIMEOUT(!connected.App.Control().Waiting(), 5000);
+  {
+    // The player holds its answers, so the page's reading is still out when the user leaves.
+    std::lock_guard lock(player.Record().Mutex);
+    connected.App.Control().OpenSettings();
+    QVERIFY(page.Shown() && page.Loading());
+    page.Back();
+    QVERIFY(!page.Loading());
+  }
+  QTRY_VERIFY_WITH_TIMEOUT(connected.App.Single().Shown() && !connected.App.Single().Busy(), 5000);
+  QVERIFY(!page.Loading());
+}
+
+void ViewRulesTests::ApplyReportsARefusedFileAndStillSendsTheConfiguration() {
+  QTemporaryDir scratch;
+  // A Linux file name may hold a backslash, which a Windows player would take for a folder.
+  const QString local = scratch.filePath(QStringLiteral("a\\b.mp4"));
+  QVERIFY(QFile(local).open(QIODevice::WriteOnly));
+  TestPlayer player(scratch.filePath(QStringLiteral("player")).toStdString(), "kLorvend");
+  ConnectedApp connected(player);
+  auto& page = connected.App.Setting();
+  QStringList texts;
+  connect(&page, &PlayerSettingView::pushChanged, this, [&] {
+    if (texts.isEmpty() || texts.back() != page.PushMessage()) texts.push_back(page.PushMessage());
+  });
+  page.AddMedia();
+  page.Editor().PickFile();
+  connected.Platform.Picker.Finish(QUrl::fromLocalFile(local));
+  page.Editor().Save();
+  page.ApplyPlayerConfig();
+  QTRY_VERIFY_WITH_TIMEOUT(!page.Applying(), 10000);
+  const QString failed = QStringLiteral("[a\\b.mp4] 传输未完成:");
+  // The last text before the overlay closes is the file's failure, in place of "推送完成".
+  QVERIFY2(texts.size() >= 2 && texts[texts.size() - 2].startsWith(failed), qPrintable(texts.join('|')));
+  QVERIFY(!texts.contains(QStringLiteral("推送完成")));
+  QVERIFY(!std::filesystem::exists(player.Dir() / "a\\b.mp4"));
+  std::lock_guard lock(player.Record().Mutex);
+  QCOMPARE(player.Record().ConfigsReceived.size(), 1u);
 }
 
 QTEST_GUILESS_MAIN(ViewRulesTests)

@@ -187,6 +187,7 @@ class WindowTests : public QObject {
   void WrongPasswordReturnsToTheList();
   void PlayerThatDiesInMidPushReturnsToTheList();
   void PlayerThatAnswersRubbishLeavesTheWindowUsable();
+  void HiddenViewsScrollBackToTheTop();
   void WideWindowShowsEveryScreen();
 
  public:
@@ -376,6 +377,62 @@ void WindowTests::PlayerThatAnswersRubbishLeavesTheWindowUsable() {
   QTRY_VERIFY_WITH_TIMEOUT(ui.App().List().Shown(), kStepTimeout);
 }
 
+void WindowTests::HiddenViewsScrollBackToTheTop() {
+  constexpr int kEntries = 24;
+  constexpr int kOtherRows = 14;
+  constexpr double kScrolled = 300;
+  QTemporaryDir scratch;
+  TestPlayer player(scratch.filePath(QStringLiteral("player")).toStdString(), "kLorvend");
+  int entries = 0;
+  {
+    std::lock_guard lock(player.Record().Mutex);
+    auto& list = player.Record().Config["MediaInfoList"];
+    entries = static_cast<int>(list.size()) + kEntries;
+    for (int i = 0; i < kEntries; ++i) {
+      list.push_back({{"Id", i + 1},
+                      {"FilePath", "D:/media/clip" + std::to_string(i) + ".mp4"},
+                      {"MediaType", 0},
+                      {"IsDefaultPlay", false},
+                      {"Parameter", ""}});
+    }
+  }
+  WindowFixture ui;
+  // Rows of players that do not answer come first, so reaching the real one scrolls the list.
+  for (int i = 1; i <= kOtherRows; ++i)
+    ui.Find("离线播放器" + std::to_string(i), "127.0.0.1:" + std::to_string(i));
+  ui.Find("客厅播放器", player.Address());
+  ui.PassConsent();
+  QTRY_COMPARE_WITH_TIMEOUT(ui.App().List().Rows().Count(), kOtherRows + 1, kStepTimeout);
+  // A list is its own scroll area; a page's scroll area is the content item of its ScrollView.
+  auto scrollArea = [&](const char* name) -> QObject* {
+    QObject* item = ui.Object(QString::fromUtf8(name));
+    if (!item || item->inherits("QQuickFlickable")) return item;
+    return item->property("contentItem").value<QObject*>();
+  };
+  // Each view is scrolled down, then left by the control that leads on: hidden, it is at its top.
+  struct Leaving {
+    const char* Area;
+    QString Control;
+    std::function<bool()> Left;
+  };
+  const Leaving steps[] = {
+      {"playerRows", QStringLiteral("playerRow_") + QString::fromStdString(player.Address()),
+       [&] { return ui.App().Single().Shown() && ui.App().Single().Media().Count() == entries; }},
+      {"orvixControlView", QStringLiteral("btnSetting"),
+       [&] { return ui.App().Setting().Shown() && ui.App().Setting().Media().Count() == entries; }},
+      {"playSettingViewScrollRect", QStringLiteral("backButton"), [&] { return ui.App().Control().Shown(); }},
+  };
+  for (const Leaving& step : steps) {
+    QObject* area = scrollArea(step.Area);
+    QVERIFY2(area, step.Area);
+    area->setProperty("contentY", kScrolled);
+    QVERIFY2(!area->property("atYBeginning").toBool(), step.Area);
+    QVERIFY(ui.Click(step.Control));
+    QTRY_VERIFY2_WITH_TIMEOUT(step.Left(), step.Area, kStepTimeout);
+    QVERIFY2(area->property("atYBeginning").toBool(), step.Area);
+  }
+}
+
 void WindowTests::WideWindowShowsEveryScreen() {
   QTemporaryDir scratch;
   TestPlayer player(scratch.filePath(QStringLiteral("player")).toStdString(), "kLorvend");
@@ -404,7 +461,10 @@ void WindowTests::WideWindowShowsEveryScreen() {
   ui.App().Shell().LogoReleased(AppShell::kConsoleSwitchMs + 1);
   ui.Snap(QStringLiteral("12-debug-console"));
   ui.App().Shell().LogoReleased(AppShell::kConsoleSwitchMs + 1);
-  ui.Settle();
+  // A popup takes clicks until its closing fade has ended, which under load outlasts a settle.
+  QObject* console = ui.Object(QStringLiteral("debugConsole"));
+  QVERIFY(console);
+  QTRY_VERIFY_WITH_TIMEOUT(!console->property("visible").toBool(), kStepTimeout);
   QVERIFY(ui.Click(QStringLiteral("playerRow_") + QString::fromStdString(player.Address())));
   QTRY_VERIFY_WITH_TIMEOUT(ui.App().Single().Shown() && !ui.App().Single().Busy(), kStepTimeout);
   QTRY_COMPARE_WITH_TIMEOUT(ui.App().Single().Media().Count(), 2, kStepTimeout);

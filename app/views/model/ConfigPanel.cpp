@@ -123,9 +123,13 @@ size_t ConfigPanel::RowOf(std::string_view key, std::string_view section) const 
 
 std::vector<std::string> ConfigPanel::Init(const ordered_json& document) {
   std::vector<std::string> failures;
+  const ordered_json* info = Member(document, kPlayerInfo);
+  const bool hasInfo = info != nullptr && info->is_object();
   for (auto& row : m_rows) {
     Reset(row);
-    // A missing section leaves its rows empty: each section is read on its own.
+    // Nothing is read without the player's own section; then a missing "WindowInfo" leaves
+    // only the window rows empty.
+    if (!hasInfo) continue;
     const ordered_json* section = Member(document, row.Section);
     if (section == nullptr || !section->is_object()) continue;
     if (auto failure = Fill(row, Member(*section, row.Key))) failures.push_back(*failure);

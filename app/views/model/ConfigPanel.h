@@ -89,8 +89,8 @@ class ConfigPanel {
   size_t RowOf(std::string_view key, std::string_view section = "PlayerInfo") const;
 
   /// Fills every row on its own from `document` and returns the failures' messages, in row order.
-  /// Orvix and Seamra fill the "PlayerInfo" rows only when that section exists, and the
-  /// "WindowInfo" rows only when it exists; Tapwell fills nothing without "PlayerInfo".
+  /// Without "PlayerInfo" no row is filled; with it, Orvix and Seamra fill the "WindowInfo" rows
+  /// only when that section exists too.
   std::vector<std::string> Init(const nlohmann::ordered_json& document);
   /// Writes the rows into `document`; stops at the first section that is missing and returns its
   /// message (rows before it stay written).

@@ -127,6 +127,14 @@ TEST(ConfigPanelTest, MissingSectionsAndRowsAreReportedByInitAndPack) {
   EXPECT_EQ(orvix.Pack(noWindow), "缺少 WindowInfo");
   EXPECT_EQ(noWindow["PlayerInfo"]["SocketType"], 1);  // rows before the failure are written
 
+  // The window rows are read only along with the player's own section.
+  auto noInfo = OrvixDocument();
+  noInfo.erase("PlayerInfo");
+  EXPECT_TRUE(orvix.Init(noInfo).empty());
+  EXPECT_EQ(RowNamed(orvix, "W", "WindowInfo").Text, "");
+  EXPECT_EQ(orvix.Pack(noInfo), "缺少 PlayerInfo");
+  EXPECT_EQ(noInfo["WindowInfo"]["W"], "1920");
+
   auto tapwell = ordered_json::parse(R"({"PlayerInfo": {"SocketType": 1, "ReceivePort": "1",
       "DefaultPlayPath": "a.mp4", "Volume": 5, "CycleType": 1, "ScaleMode": 2}})");
   ConfigPanel panel(PanelKind::Tapwell);
