@@ -923,7 +923,9 @@ TEST(TcpServiceTlsTest, ARequiredClientCertificateThatIsMissingIsRefused) {
 
 TEST(TcpServiceTlsTest, ASilentPeerNeitherBlocksTheListenerNorKeepsItsSlot) {
   auto service = std::make_shared<HandshakeWatchingService>();
-  service->SetHandshakeTimeout(400ms);
+  // Long enough that the silent peer still holds its slot after a whole handshake of another
+  // client on a loaded machine under a sanitizer.
+  service->SetHandshakeTimeout(1500ms);
   ServiceHost host(
       false,
       [](CorvaneConfig& config) {

@@ -319,6 +319,10 @@ TEST(TlsSessionTests, RefusesUnusableSettings) {
   UniqueFd fd = ConnectLoopback(listener.Port());
   EXPECT_THROW(TlsSession::Connect(fd.Get(), TrustingClient(), "", DeadlineIn(1000ms)),
                ArgumentNullException);
+  // Cut at its NUL, this name would pass as the certificate's "localhost".
+  ClientSslOption cutShort = TrustingClient();
+  cutShort.TargetHost = std::string("localhost\0.wrong.test", 21);
+  EXPECT_THROW(TlsSession::Connect(fd.Get(), cutShort, "", DeadlineIn(1000ms)), ArgumentException);
   EXPECT_THROW(TlsContext::ForOption(TestService(), true), InvalidCastException);
   EXPECT_THROW(TlsContext::ForOption(TrustingClient(), false), InvalidCastException);
   EXPECT_TRUE(TlsContext::ForOption(TrustingClient(), true)->IsClient());

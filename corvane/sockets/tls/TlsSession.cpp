@@ -32,6 +32,7 @@ constexpr const char* kStreamClosed = "TLS连接已关闭，无法继续发送�
 constexpr const char* kPeerClosed = "远程终端主动关闭";
 constexpr const char* kUnknownFailure = "未知错误";
 constexpr const char* kWrongRole = "TLS上下文与连接的角色不符。";
+constexpr const char* kUnusableTargetHost = "TargetHost不是可用的主机名或地址。";
 
 // Plaintext handed to the library per call, so that ciphertext goes out while the rest is encrypted.
 constexpr size_t kWriteChunk = 64 * 1024;
@@ -55,6 +56,21 @@ bool IsIpAddress(const std::string& host) {
 std::string WithoutBrackets(std::string_view host) {
   if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
   return std::string(host);
+}
+
+// Makes the handshake check that the server's certificate names `host`. A name the library cannot
+// take would leave the certificate unchecked against any name, so it refuses the connection.
+void ExpectPeerName(SSL* ssl, const std::string& host) {
+  // The library reads C strings: a NUL would cut the name short and check a shorter one.
+  if (host.find('\0') != std::string::npos) throw ArgumentException(kUnusableTargetHost, "TargetHost");
+  bool set = false;
+  if (IsIpAddress(host)) {
+    set = X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), host.c_str()) == 1;
+  } else {
+    set = SSL_set_tlsext_host_name(ssl, host.c_str()) == 1 && SSL_set1_host(ssl, host.c_str()) == 1;
+  }
+  ERR_clear_error();
+  if (!set) throw ArgumentException(kUnusableTargetHost, "TargetHost");
 }
 
 }  // namespace
@@ -285,12 +301,7 @@ std::unique_ptr<TlsSession> TlsSession::Connect(int fd, std::shared_ptr<const Tl
   SSL* ssl = state->Ssl.get();
   SSL_set_connect_state(ssl);
   SSL_set_hostflags(ssl, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
-  if (IsIpAddress(host)) {
-    X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), host.c_str());
-  } else {
-    SSL_set_tlsext_host_name(ssl, host.c_str());
-    SSL_set1_host(ssl, host.c_str());
-  }
+  ExpectPeerName(ssl, host);
   state->Handshake(deadline);
   return std::unique_ptr<TlsSession>(new TlsSession(std::move(state)));
 }
