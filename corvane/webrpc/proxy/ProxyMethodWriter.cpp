@@ -63,7 +63,7 @@ ProxyMethodWriter::ProxyMethodWriter(const MethodInstance& method, const RpcAttr
       HasFlag(method.MethodFlags(), MethodFlags::IncludeCallContext) && !parameters.empty() ? 1 : 0;
   for (size_t i = first; i < parameters.size(); ++i) {
     const ParameterInfo& parameter = parameters[i];
-    Parameter entry{ProxyParameterName(parameter.Name), namer.GetTypeFullName(parameter.Type()), parameter.Mode, {}};
+    Parameter entry{ProxyParameterName(parameter.Name), namer.GetTypeFullName(parameter), parameter.Mode, {}};
     entry.Text = entry.TypeName + " " + entry.Name;
     if (parameter.Mode == ParameterMode::Out) {
       entry.Text = "out " + entry.Text;
@@ -75,7 +75,7 @@ ProxyMethodWriter::ProxyMethodWriter(const MethodInstance& method, const RpcAttr
     entry.Text += DefaultSuffix(parameter);
     m_parameters.push_back(std::move(entry));
   }
-  if (method.HasReturn()) m_returnName = namer.GetTypeFullName(method.Info().ReturnType());
+  if (method.HasReturn()) m_returnName = namer.GetReturnTypeName(method.Info());
 }
 
 MethodCellCode ProxyMethodWriter::Write() const {
