@@ -177,6 +177,10 @@ bool JsonRpcClient::Online() const {
   return client && client->Online();
 }
 
+const char* JsonRpcClient::NoInnerText() const {
+  return kNoClientText;
+}
+
 JRPT JsonRpcClient::JRPT() const {
   std::lock_guard lock(m_mutex);
   return m_jrpt;
