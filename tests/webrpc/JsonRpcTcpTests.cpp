@@ -244,6 +244,17 @@ TEST_F(JsonRpcTcp, TheShellIsTheInnerClientForEverythingButTheCalls) {
   EXPECT_FALSE(client->Online());
 }
 
+TEST_F(JsonRpcTcp, TheBuilderMakesTheClientTypeItIsGiven) {
+  struct NamedClient : JsonRpcClient {
+    std::string Name = "named";
+  };
+  auto config = std::make_shared<CorvaneConfig>();
+  SetRemoteIPHost(*config, IPHost(Service.Host()));
+  std::shared_ptr<NamedClient> client = BuildWithJsonRpcClient<NamedClient>(config);
+  EXPECT_EQ(client->Name, "named");
+  EXPECT_EQ(client->Invoke<int32_t>("calculator.add", InvokeOption::WaitInvoke, 2, 2), 4);
+}
+
 TEST_F(JsonRpcTcp, ATakenKeyIsRefusedAndUnregisteringTheRefusedServerKeepsTheOther) {
   EXPECT_THROW(RegisterServer<Rival>(*Service.Store), std::exception);
   EXPECT_EQ(UnregisterServer<Rival>(*Service.Store), 0);

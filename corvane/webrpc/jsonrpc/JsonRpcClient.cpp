@@ -245,11 +245,4 @@ void JsonRpcClient::Dispose(bool disposing) {
   DisposableObject::Dispose(disposing);
 }
 
-std::shared_ptr<JsonRpcClient> BuildWithJsonRpcClient(std::shared_ptr<CorvaneConfig> config) {
-  auto client = std::make_shared<JsonRpcClient>();
-  client->Setup(std::move(config));
-  client->Connect(kDefaultConnectTimeout);
-  return client;
-}
-
 }  // namespace Corvane

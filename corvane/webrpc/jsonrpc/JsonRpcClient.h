@@ -103,7 +103,11 @@ class JsonRpcClient : public DisposableObject,
   EventToken m_hook;
 };
 
-/// A JsonRpcClient set up with `config` and connected (5000 ms).
-std::shared_ptr<JsonRpcClient> BuildWithJsonRpcClient(std::shared_ptr<CorvaneConfig> config);
+/// A TClient (a JsonRpcClient type) from the configuration's container, set up with `config` and
+/// connected (5000 ms).
+template <class TClient = JsonRpcClient>
+std::shared_ptr<TClient> BuildWithJsonRpcClient(std::shared_ptr<CorvaneConfig> config) {
+  return BuildWithTcpClient<TClient>(std::move(config));
+}
 
 }  // namespace Corvane

@@ -91,11 +91,4 @@ Task<RpcCallResult> WebApiClient::InvokeBoxedAsync(RpcCall call) {
   return InvokeOnPool(std::dynamic_pointer_cast<WebApiClient>(shared_from_this()), std::move(call));
 }
 
-std::shared_ptr<WebApiClient> BuildWithWebApiClient(std::shared_ptr<CorvaneConfig> config) {
-  auto client = std::make_shared<WebApiClient>();
-  client->Setup(std::move(config));
-  client->Connect(kDefaultConnectTimeout);
-  return client;
-}
-
 }  // namespace Corvane

@@ -39,11 +39,4 @@ Task<RpcCallResult> XmlRpcClient::InvokeBoxedAsync(RpcCall call) {
   return InvokeOnPool(std::dynamic_pointer_cast<XmlRpcClient>(shared_from_this()), std::move(call));
 }
 
-std::shared_ptr<XmlRpcClient> BuildWithXmlRpcClient(std::shared_ptr<CorvaneConfig> config) {
-  auto client = std::make_shared<XmlRpcClient>();
-  client->Setup(std::move(config));
-  client->Connect(kDefaultConnectTimeout);
-  return client;
-}
-
 }  // namespace Corvane
