@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <corvane/core/config/DependencyObject.h>
 #include <corvane/sockets/interfaces/ITcpClient.h>

@@ -197,8 +197,8 @@ RpcCallResult JsonRpcClient::InvokeBoxed(const RpcCall& call) {
   std::shared_ptr<ITcpClient> client = Client();
   if (!client) throw InvalidOperationException(kNoClientText);
   const bool waits = option.FeedbackType() == FeedbackType::WaitInvoke;
+  ThrowIfStopped(option);
   std::stop_token token = option.Token();
-  if (waits && token.stop_requested()) throw OperationCanceledException();
 
   auto request = std::make_shared<JsonRpcWaitResult>();
   WaitDataGuard wait(m_core->Waits, m_core->Waits.GetWaitData(request));

@@ -55,6 +55,7 @@ RpcCallResult WebApiClient::InvokeBoxed(const RpcCall& call) {
   const std::string word = call.InvokeKey.substr(0, colon);
   if (word != "GET" && word != "POST") throw RpcException(kBadKeyText);
   const IInvokeOption& option = call.Option != nullptr ? *call.Option : InvokeOption::WaitInvoke;
+  ThrowIfStopped(option);
   std::optional<IPHost> remote = RemoteIPHost();
 
   HttpRequest request;

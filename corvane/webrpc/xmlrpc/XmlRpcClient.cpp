@@ -14,6 +14,7 @@ namespace Corvane {
 
 RpcCallResult XmlRpcClient::InvokeBoxed(const RpcCall& call) {
   const IInvokeOption& option = call.Option != nullptr ? *call.Option : InvokeOption::WaitInvoke;
+  ThrowIfStopped(option);
   std::optional<IPHost> remote = RemoteIPHost();
   std::optional<std::string> path = remote ? remote->GetUrlPath() : std::nullopt;
   if (!path) throw InvalidOperationException("XmlRpcClient的远程地址必须是URL。");
