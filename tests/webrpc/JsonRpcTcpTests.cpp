@@ -244,10 +244,13 @@ TEST_F(JsonRpcTcp, TheShellIsTheInnerClientForEverythingButTheCalls) {
   EXPECT_FALSE(client->Online());
 }
 
+struct NamedClient : JsonRpcClient {
+  // Out of line: g++ 12 misreads the inlined construction of the virtual bases as out of bounds.
+  [[gnu::noinline]] NamedClient() {}
+  std::string Name = "named";
+};
+
 TEST_F(JsonRpcTcp, TheBuilderMakesTheClientTypeItIsGiven) {
-  struct NamedClient : JsonRpcClient {
-    std::string Name = "named";
-  };
   auto config = std::make_shared<CorvaneConfig>();
   SetRemoteIPHost(*config, IPHost(Service.Host()));
   std::shared_ptr<NamedClient> client = BuildWithJsonRpcClient<NamedClient>(config);
