@@ -19,6 +19,7 @@
 #include <corvane/webrpc/jsonrpc/JsonRpcClient.h>
 
 #include "WebRpcServers.h"
+#include "core/FileTestSupport.h"
 
 namespace Corvane::Testing {
 namespace {
@@ -186,6 +187,75 @@ TEST_F(JsonRpcTcp, ASendFailureOrAStoppedTokenFailsTheCall) {
   stop.request_stop();
   InvokeOption stopped(5000ms, FeedbackType::WaitInvoke, SerializationType::FastBinary, stop.get_token());
   EXPECT_THROW(client->Invoke<int32_t>("calculator.add", stopped, 1, 1), OperationCanceledException);
+}
+
+TEST_F(JsonRpcTcp, TheShellIsTheInnerClientForEverythingButTheCalls) {
+  JsonRpcClient bare;
+  EXPECT_THROW((void)bare.IP(), InvalidOperationException);
+  EXPECT_THROW((void)bare.Connected(), InvalidOperationException);
+  EXPECT_FALSE(bare.Online());
+  EXPECT_FALSE(bare.CanSend());
+  EXPECT_EQ(bare.Logger(), nullptr);
+
+  auto client = std::make_shared<JsonRpcClient>();
+  auto config = std::make_shared<CorvaneConfig>();
+  SetRemoteIPHost(*config, IPHost(Service.Host()));
+  client->Setup(config);
+  std::promise<void> connected;
+  client->Connected().Add([&](ITcpClient& sender, MsgEventArgs&) {
+    EXPECT_EQ(&sender, client->Client().get());
+    connected.set_value();
+  });
+  client->Connect();
+  ASSERT_EQ(connected.get_future().wait_for(5s), std::future_status::ready);
+
+  const ITcpClient& inner = *client->Client();
+  EXPECT_TRUE(client->Online());
+  EXPECT_TRUE(client->CanSend());
+  EXPECT_TRUE(client->IsClient());
+  EXPECT_EQ(client->IP(), inner.IP());
+  EXPECT_EQ(client->Port(), Service.Port());
+  EXPECT_EQ(client->Config(), config);
+  EXPECT_EQ(client->RemoteIPHost()->Host(), Service.Host());
+  EXPECT_EQ(client->BufferLength(), inner.BufferLength());
+  EXPECT_EQ(client->DataHandlingAdapter(), inner.DataHandlingAdapter());
+  EXPECT_EQ(client->PluginsManager(), inner.PluginsManager());
+  EXPECT_EQ(client->Container(), inner.Container());
+
+  // Values set on the shell are the inner client's, and the other way round.
+  static const auto& mark = DependencyProperty<int32_t>::Register<JsonRpcTcp>("ShellMark", 0);
+  client->SetValue(mark, 7);
+  EXPECT_EQ(dynamic_cast<IDependencyObject&>(*client->Client()).GetValue(mark), 7);
+  EXPECT_TRUE(client->HasValue(mark));
+  client->RemoveValue(mark);
+  EXPECT_EQ(client->GetValue(mark), 0);
+
+  // A raw send through the shell reaches the service as a request of its own.
+  const std::string notification = R"({"jsonrpc":"2.0","method":"calculator.touch","params":[],"id":null})";
+  const int before = Calculator::Touched;
+  client->Send(std::span(reinterpret_cast<const uint8_t*>(notification.data()), notification.size()));
+  EXPECT_TRUE(WaitUntil([&] { return Calculator::Touched == before + 1; }));
+  EXPECT_EQ(client->Invoke<int32_t>("calculator.add", InvokeOption::WaitInvoke, 1, 2), 3);
+
+  std::promise<void> disconnected;
+  client->Disconnected().Add([&](ITcpClientBase&, DisconnectEventArgs&) { disconnected.set_value(); });
+  client->Close("done");
+  ASSERT_EQ(disconnected.get_future().wait_for(5s), std::future_status::ready);
+  EXPECT_FALSE(client->Online());
+}
+
+struct NamedClient : JsonRpcClient {
+  // Out of line: g++ 12 misreads the inlined construction of the virtual bases as out of bounds.
+  [[gnu::noinline]] NamedClient() {}
+  std::string Name = "named";
+};
+
+TEST_F(JsonRpcTcp, TheBuilderMakesTheClientTypeItIsGiven) {
+  auto config = std::make_shared<CorvaneConfig>();
+  SetRemoteIPHost(*config, IPHost(Service.Host()));
+  std::shared_ptr<NamedClient> client = BuildWithJsonRpcClient<NamedClient>(config);
+  EXPECT_EQ(client->Name, "named");
+  EXPECT_EQ(client->Invoke<int32_t>("calculator.add", InvokeOption::WaitInvoke, 2, 2), 4);
 }
 
 TEST_F(JsonRpcTcp, ATakenKeyIsRefusedAndUnregisteringTheRefusedServerKeepsTheOther) {

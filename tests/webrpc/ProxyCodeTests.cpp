@@ -8,6 +8,8 @@
 #include <vector>
 
 #include <corvane/core/container/Container.h>
+#include <corvane/core/reflection/TupleExtension.h>
+#include <corvane/core/reflection/TypeExtension.h>
 #include <corvane/rpc/registry/RpcStore.h>
 #include <corvane/rpc/registry/RpcStoreExtensions.h>
 #include <corvane/webrpc/proxy/CodeGenerator.h>
@@ -178,6 +180,84 @@ TEST(ProxyCode, KeysAndDescriptionsCannotBreakOutOfTheirPlace) {
       CodeGenerator::ConvertToCode("x", {CodeGenerator::Generator(RpcServerType::Of<Tricky>(), JsonKind())});
   EXPECT_NE(text.find("client.Invoke(\"a\\\");Evil();//\",invokeOption, null);"), std::string::npos) << text;
   EXPECT_NE(text.find("///line\n///}class X{\n"), std::string::npos) << text;
+}
+
+struct Span {
+  std::tuple<int32_t, std::string> Range;
+  std::string Note;
+  static void Describe(TypeBuilder<Span>& type) {
+    type.Name("Span").Namespace("Demo");
+    type.Field("Range", &Span::Range).With(TupleElementNamesAttribute({"count", "label"}));
+    type.Field("Note", &Span::Note).With(NullableAttribute{});
+  }
+};
+
+struct Tuples : RpcServer {
+  std::tuple<int32_t, std::tuple<std::string, bool>> Split(
+      std::tuple<int32_t, int32_t> range, std::vector<std::tuple<int32_t, std::string>> pairs, Span span) {
+    (void)range, (void)pairs, (void)span;
+    return {};
+  }
+  Task<std::tuple<int32_t, int32_t>> Bounds() { return Task<std::tuple<int32_t, int32_t>>::FromResult({}); }
+  static void Describe(TypeBuilder<Tuples>& type) {
+    type.Name("Tuples").Namespace("Demo");
+    type.Method("Split", &Tuples::Split, {"range", "pairs", "span"})
+        .With(JsonRpcAttribute{})
+        .With(TupleElementNamesAttribute({"first", "rest", "name", "flag"}))
+        .WithParameter(0, TupleElementNamesAttribute({"", "high"}))
+        .WithParameter(1, TupleElementNamesAttribute({"id", "label"}));
+    type.Method("Bounds", &Tuples::Bounds)
+        .With(JsonRpcAttribute{})
+        .With(TupleElementNamesAttribute({"min", "max"}));
+  }
+};
+
+TEST(ProxyCode, TuplesCarryTheirDeclaredElementNamesAndNullableMembersTheirMark) {
+  std::string text =
+      CodeGenerator::ConvertToCode("x", {CodeGenerator::Generator(RpcServerType::Of<Tuples>(), JsonKind())});
+  // Outer tuple first; an empty name leaves its element unnamed.
+  EXPECT_NE(
+      text.find("(System.Int32 first,(System.String name,System.Boolean flag) rest) Split((System.Int32,"
+                "System.Int32 high) range,System.Collections.Generic.List<(System.Int32 id,System.String "
+                "label)> pairs,Span span,IInvokeOption invokeOption = default);"),
+      std::string::npos)
+      << text;
+  EXPECT_NE(text.find("Task<(System.Int32 first,(System.String name,System.Boolean flag) rest)> SplitAsync("),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("(System.Int32 min,System.Int32 max) Bounds(IInvokeOption invokeOption = default);"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("Task<(System.Int32 min,System.Int32 max)> BoundsAsync("), std::string::npos) << text;
+  EXPECT_NE(text.find("\npublic class Span\n{\npublic (System.Int32 count,System.String label) Range;\n"
+                      "public System.String? Note;\n}\n"),
+            std::string::npos)
+      << text;
+}
+
+enum class Mode : int32_t { Off = 0 };
+inline void Describe(TypeBuilder<Mode>& type) {
+  type.Name("Mode").Namespace("Demo").Enumerator("Off", Mode::Off);
+}
+
+TEST(ProxyCode, DefaultsAreValidLiterals) {
+  struct Defaults : RpcServer {
+    void Set(std::string text, char16_t mark, Mode mode) { (void)text, (void)mark, (void)mode; }
+    static void Describe(TypeBuilder<Defaults>& type) {
+      type.Name("Defaults").Namespace("Demo");
+      type.Method("Set", &Defaults::Set, {"text", "mark", "mode"})
+          .With(JsonRpcAttribute{})
+          .Default(0, std::string("tab\t nul\x01 quote\" back\\"))
+          .Default(1, u'"')
+          .Default(2, static_cast<Mode>(-3));
+    }
+  };
+  std::string text = CodeGenerator::ConvertToCode(
+      "x", {CodeGenerator::Generator(RpcServerType::Of<Defaults>(), JsonKind())});
+  EXPECT_NE(text.find("System.String text=\"tab\\t nul\\u0001 quote\\\" back\\\\\",System.Char "
+                      "mark='\\\"',Mode mode=(Mode)(-3),"),
+            std::string::npos)
+      << text;
 }
 
 }  // namespace

@@ -33,9 +33,8 @@ struct ProxySharing : ::testing::Test {
 };
 
 TEST_F(ProxySharing, ServesFetchesAndRefuses) {
-  ShareProxy(*Store, IPHost("127.0.0.1", 0),
-             ProxyShareOptions{
-                 "/proxy", [](HttpRequest& request) { return !request.Query().Get("deny").has_value(); }});
+  Store->SetOnRequestProxy([](HttpRequest& request) { return !request.Query().Get("deny").has_value(); });
+  ShareProxy(*Store, IPHost("127.0.0.1", 0));
   const int port = PortOf(*Store);
   ASSERT_GT(port, 0);
   // A second share while sharing starts nothing.
@@ -76,6 +75,18 @@ TEST_F(ProxySharing, ServesFetchesAndRefuses) {
   // A stopped share can start again.
   ShareProxy(*Store, IPHost("127.0.0.1", 0));
   EXPECT_EQ(GetProxyInfo(Url(PortOf(*Store), "/proxy?proxy=all&namespace=Demo.Client")), all);
+}
+
+TEST_F(ProxySharing, TheStoresProxyUrlIsReadAtEveryRequest) {
+  EXPECT_EQ(Store->ProxyUrl(), "/proxy");
+  ShareProxy(*Store, IPHost("127.0.0.1", 0));
+  const int port = PortOf(*Store);
+  Store->SetProxyUrl("/code");
+  EXPECT_EQ(GetProxyInfo(Url(port, "/CODE?proxy=all")), GetProxyCodes(*Store, ""));
+  EXPECT_THROW(Get(Url(port, "/proxy?proxy=all")), RpcException);
+  Store->SetProxyUrl("");
+  EXPECT_EQ(Store->ProxyUrl(), "/");
+  EXPECT_EQ(GetProxyInfo(Url(port, "/?proxy=all")), GetProxyCodes(*Store, ""));
 }
 
 TEST_F(ProxySharing, AFailedStartKeepsNothingAndADisposedStoreRefuses) {

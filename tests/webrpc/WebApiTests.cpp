@@ -125,6 +125,28 @@ TEST_F(WebApi, OurClientCallsOurRoutes) {
   }
 }
 
+TEST_F(WebApi, QueryValuesArriveWholeWhateverTheyHold) {
+  // Every route answers GET too, which then takes every argument from the query.
+  for (const std::string text : {"a b+c", "x&text=y", "#frag", "line\r\nhost: evil", "100%", "雪"})
+    EXPECT_EQ(Client->Invoke<std::string>("GET:/echo?text={0}", InvokeOption::WaitInvoke, text), text)
+        << text;
+  // A record goes into the query in the converter's text form, which the service reads back.
+  EXPECT_EQ(
+      Client->Invoke<Point>("GET:/mathapi/save?id={0}&point={1}", InvokeOption::WaitInvoke, 4, Point{1, 2}),
+      (Point{5, 2}));
+  EXPECT_EQ(Client->Invoke<Point>("GET:/mathapi/save?id={0}&point={1}", InvokeOption::WaitInvoke, 4, Value()),
+            (Point{4, 0}));
+}
+
+TEST_F(WebApi, AStoppedTokenFailsTheCall) {
+  std::stop_source stop;
+  stop.request_stop();
+  InvokeOption stopped(std::chrono::seconds(5), FeedbackType::WaitInvoke, SerializationType::FastBinary,
+                       stop.get_token());
+  EXPECT_THROW(Client->Invoke<int32_t>(KeyOf("Add"), stopped, 1, 1), OperationCanceledException);
+  EXPECT_EQ(Client->Invoke<int32_t>(KeyOf("Add"), InvokeOption::WaitInvoke, 1, 1), 2);
+}
+
 TEST_F(WebApi, FailuresAreAnsweredWithTheirStatus) {
   EXPECT_EQ(Failure("GET:/mathapi/fail"), "函数内部发生异常，信息：broken");
   EXPECT_NE(Failure("GET:/mathapi/add?a=x&b=1").find("无法转换"), std::string::npos);

@@ -54,6 +54,7 @@ struct Calculator : RpcServer {
     return x;
   }
   int32_t Sleep(int32_t ms) {
+    ++Sleeping;
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     return ms;
   }
@@ -67,11 +68,12 @@ struct Calculator : RpcServer {
     type.Method("Move", &Calculator::Move, {"p", "dx"}).With(JsonRpcAttribute{}).With(XmlRpcAttribute{});
     type.Method("Scale", &Calculator::Scale, {"value", "factor"}).With(JsonRpcAttribute{}).Default(1, 10);
     type.Method("Caller", &Calculator::Caller, {"context", "x"}).With(WithContext());
-    type.Method("Sleep", &Calculator::Sleep, {"ms"}).With(JsonRpcAttribute{});
+    type.Method("Sleep", &Calculator::Sleep, {"ms"}).With(JsonRpcAttribute{}).With(XmlRpcAttribute{});
   }
 
   static inline std::atomic<int> Touched{0};
   static inline std::atomic<bool> SawContext{false};
+  static inline std::atomic<int> Sleeping{0};
 };
 
 /// A second server that wants a key Calculator already has.

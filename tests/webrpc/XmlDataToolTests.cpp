@@ -128,8 +128,14 @@ TEST(XmlDataTool, ReadsWhatOtherPeersWrite) {
   EXPECT_EQ(Read<std::vector<int32_t>>(ints), (std::vector<int32_t>{1, 2}));
   EXPECT_EQ((Read<std::array<int32_t, 2>>(ints)), (std::array<int32_t, 2>{1, 2}));
   EXPECT_EQ(Read<int32_t>(ints), 0);
+  // Only a list type gives an array its shape; the universal object type gets its default.
   Value any = XmlDataTool::GetValue(ints, TypeOf<Value>());
-  EXPECT_EQ(any.As<Value>().As<std::vector<Value>>().at(1).As<int32_t>(), 2);
+  EXPECT_TRUE(any.IsNull() || any.As<Value>().IsNull());
+  Value record = XmlDataTool::GetValue(
+      "<value><struct><member><name>A</name><value><i4>4</i4></value></member></struct></value>",
+      TypeOf<Value>());
+  const auto& members = record.As<Value>().As<std::map<std::string, Value>>();
+  EXPECT_EQ(members.at("A").As<Value>().As<int32_t>(), 4);
 }
 
 TEST(XmlDataTool, RecordsBecomeStructsAndBack) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 
 #include "../http/HttpTestSupport.h"
 #include "WebRpcServers.h"
+#include "core/FileTestSupport.h"
 
 namespace Corvane::Testing {
 namespace {
@@ -105,6 +107,26 @@ TEST_F(XmlRpcHttp, EveryFailureIsAnsweredAndReachesTheCaller) {
   Plugin->ActionMap().GetMethodInstance("calculator.add")->SetIsEnable(false);
   EXPECT_EQ(FailureText([&] { client->Invoke<int32_t>("calculator.add", InvokeOption::WaitInvoke, 1, 2); }),
             "服务不可用");
+}
+
+TEST_F(XmlRpcHttp, AStoppedTokenFailsTheCallBeforeOrWhileItWaits) {
+  auto client = Connect(Url());
+  std::stop_source before;
+  before.request_stop();
+  InvokeOption stopped(std::chrono::seconds(5), FeedbackType::WaitInvoke, SerializationType::FastBinary,
+                       before.get_token());
+  EXPECT_THROW(client->Invoke<int32_t>("calculator.add", stopped, 1, 1), OperationCanceledException);
+
+  std::stop_source during;
+  InvokeOption stoppable(std::chrono::seconds(5), FeedbackType::WaitInvoke, SerializationType::FastBinary,
+                         during.get_token());
+  const int sleeping = Calculator::Sleeping;
+  auto call = std::async(std::launch::async,
+                         [&] { return client->Invoke<int32_t>("calculator.sleep", stoppable, 1000); });
+  ASSERT_TRUE(WaitUntil([&] { return Calculator::Sleeping > sleeping; }));
+  during.request_stop();
+  EXPECT_THROW(call.get(), OperationCanceledException);
+  EXPECT_EQ(client->Invoke<int32_t>("calculator.add", InvokeOption::WaitInvoke, 1, 1), 2);
 }
 
 TEST_F(XmlRpcHttp, IllFormedXmlAndOtherPathsAreAnswered) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include <corvane/buffers/Utf8.h>
 #include <corvane/buffers/values/Ticks.h>
 #include <corvane/core/Exceptions.h>
 
@@ -232,6 +233,49 @@ std::vector<uint8_t> FromBase64(std::string_view text) {
   } catch (const FormatException&) {
     throw FormatException(kBadBase64);
   }
+}
+
+void AppendQuoted(std::string_view text, std::string& out) {
+  std::string decoded;
+  if (!Utf8::IsValid(text)) {
+    decoded = Utf8::Decode(text);
+    text = decoded;
+  }
+  out += '"';
+  for (char c : text) {
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          char escape[8];
+          std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
+          out += escape;
+        } else {
+          out += c;
+        }
+    }
+  }
+  out += '"';
 }
 
 std::string FormatChar(char16_t value) {

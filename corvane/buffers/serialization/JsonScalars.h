@@ -1,6 +1,7 @@
 #pragma once
-// The text forms that the JSON codec gives to values JSON has no type for. Internal to the codec.
-// Every parser throws FormatException on text that is not exactly its form.
+// The text forms that the JSON codec gives to values JSON has no type for, and its quoting of
+// text, which the proxy generator shares for string literals (their escapes are the same). Every
+// parser throws FormatException on text that is not exactly its form.
 
 #include <cstdint>
 #include <span>
@@ -27,6 +28,10 @@ TimeSpan ParseTimeSpan(std::string_view text);
 
 /// Standard Base64 text to bytes; FormatException naming the JSON byte array otherwise.
 std::vector<uint8_t> FromBase64(std::string_view text);
+
+/// Appends `text` to `out` between double quotes, with the escapes JSON requires (\" \\ \b \f \n
+/// \r \t and \u00XX for other control characters); ill-formed UTF-8 becomes U+FFFD.
+void AppendQuoted(std::string_view text, std::string& out);
 
 /// The UTF-8 text of one UTF-16 code unit (U+FFFD for a lone surrogate).
 std::string FormatChar(char16_t value);

@@ -19,4 +19,8 @@ const std::vector<std::string>* GetTupleElementNames(const MemberInfo& memberInf
   return NamesIn(memberInfo.Attributes());
 }
 
+const std::vector<std::string>* GetTupleElementNames(const MethodInfo& methodInfo) {
+  return NamesIn(methodInfo.Attributes());
+}
+
 }  // namespace Corvane

@@ -358,6 +358,26 @@ void RpcStore::SetProxyService(std::shared_ptr<DisposableObject> value) {
   SafeDispose(value);
 }
 
+std::string RpcStore::ProxyUrl() const {
+  std::lock_guard lock(m_mutex);
+  return m_proxyUrl;
+}
+
+void RpcStore::SetProxyUrl(std::string value) {
+  std::lock_guard lock(m_mutex);
+  m_proxyUrl = value.empty() ? "/" : std::move(value);
+}
+
+std::function<bool(HttpRequest&)> RpcStore::OnRequestProxy() const {
+  std::lock_guard lock(m_mutex);
+  return m_onRequestProxy;
+}
+
+void RpcStore::SetOnRequestProxy(std::function<bool(HttpRequest&)> predicate) {
+  std::lock_guard lock(m_mutex);
+  m_onRequestProxy = std::move(predicate);
+}
+
 std::map<std::string, const RpcAttributeType*> RpcStore::ProxyAttributeMap() {
   std::unique_lock<std::mutex> lock;
   return AttributeTypes(lock);

@@ -24,6 +24,8 @@
 
 namespace Corvane {
 
+class HttpRequest;
+
 /// The method registry: which server types a process offers over RPC, their methods, and the
 /// parsers (protocol front ends) that offer them. Shared by every transport of a configuration
 /// through the "RpcStore" key (rpc/config/RpcConfigExtensions.h); the typed registration helpers are in
@@ -120,6 +122,14 @@ class RpcStore : public DisposableObject, public std::enable_shared_from_this<Rp
   /// the store (at once when set on a disposed store).
   std::shared_ptr<DisposableObject> ProxyService() const;
   void SetProxyService(std::shared_ptr<DisposableObject> value);
+  /// Proxy sharing: the path under which the text is served, "/proxy" by default; setting an
+  /// empty path stores "/". Read at every request, so it may change while sharing.
+  std::string ProxyUrl() const;
+  void SetProxyUrl(std::string value);
+  /// Proxy sharing: refuses a request when it answers false; none serves every request. It runs
+  /// on the sharing service's threads.
+  std::function<bool(HttpRequest& request)> OnRequestProxy() const;
+  void SetOnRequestProxy(std::function<bool(HttpRequest& request)> predicate);
 
   /// Every known RPC attribute class under its key ("corvanerpc"). CorvaneRpcAttribute is known
   /// once a store has been made; other dialects add theirs.
@@ -154,6 +164,8 @@ class RpcStore : public DisposableObject, public std::enable_shared_from_this<Rp
   std::vector<ParserEntry> m_parsers;
   std::vector<ServerEntry> m_servers;
   std::shared_ptr<DisposableObject> m_proxyService;
+  std::string m_proxyUrl = "/proxy";
+  std::function<bool(HttpRequest&)> m_onRequestProxy;
   std::recursive_mutex m_registrationMutex;  // one registration change at a time
   std::atomic<bool> m_disposing{false};
 };

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <utility>
 
+#include <corvane/core/Exceptions.h>
 #include <corvane/core/WorkerPool.h>
 #include <corvane/rpc/invoke/IRpcClient.h>
 #include <corvane/rpc/invoke/InvokeOption.h>
@@ -25,6 +26,12 @@ class RpcClientGate : public virtual IRpcClient {
   }
 
  protected:
+  /// A call that waits for its result is cancelled before it sends when its token has stopped:
+  /// OperationCanceledException.
+  static void ThrowIfStopped(const IInvokeOption& option) {
+    if (option.FeedbackType() == FeedbackType::WaitInvoke && option.Token().stop_requested())
+      throw OperationCanceledException();
+  }
   /// A time-out under a second is no usable wait for a round trip.
   static std::chrono::milliseconds UsableTimeout(std::chrono::milliseconds timeout) {
     return timeout < InvokeOption::kMinimumTimeout ? InvokeOption::kDefaultTimeout : timeout;

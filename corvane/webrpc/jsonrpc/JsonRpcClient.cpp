@@ -177,6 +177,10 @@ bool JsonRpcClient::Online() const {
   return client && client->Online();
 }
 
+const char* JsonRpcClient::NoInnerText() const {
+  return kNoClientText;
+}
+
 JRPT JsonRpcClient::JRPT() const {
   std::lock_guard lock(m_mutex);
   return m_jrpt;
@@ -193,8 +197,8 @@ RpcCallResult JsonRpcClient::InvokeBoxed(const RpcCall& call) {
   std::shared_ptr<ITcpClient> client = Client();
   if (!client) throw InvalidOperationException(kNoClientText);
   const bool waits = option.FeedbackType() == FeedbackType::WaitInvoke;
+  ThrowIfStopped(option);
   std::stop_token token = option.Token();
-  if (waits && token.stop_requested()) throw OperationCanceledException();
 
   auto request = std::make_shared<JsonRpcWaitResult>();
   WaitDataGuard wait(m_core->Waits, m_core->Waits.GetWaitData(request));
@@ -239,13 +243,6 @@ Task<RpcCallResult> JsonRpcClient::InvokeBoxedAsync(RpcCall call) {
 void JsonRpcClient::Dispose(bool disposing) {
   if (disposing) m_core->Waits.Dispose();
   DisposableObject::Dispose(disposing);
-}
-
-std::shared_ptr<JsonRpcClient> BuildWithJsonRpcClient(std::shared_ptr<CorvaneConfig> config) {
-  auto client = std::make_shared<JsonRpcClient>();
-  client->Setup(std::move(config));
-  client->Connect(kDefaultConnectTimeout);
-  return client;
 }
 
 }  // namespace Corvane

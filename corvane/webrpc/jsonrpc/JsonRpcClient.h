@@ -12,12 +12,13 @@
 #include <corvane/sockets/Event.h>
 #include <corvane/sockets/interfaces/ITcpClient.h>
 #include <corvane/webrpc/common/RpcClientGate.h>
+#include <corvane/webrpc/common/TcpClientForwarder.h>
 #include <corvane/webrpc/jsonrpc/JsonRpcConfigExtensions.h>
 
 namespace Corvane {
 
-/// The interface of JSON-RPC clients: the RPC calls, and the connection they travel on.
-class IJsonRpcClient : public virtual IRpcClient {
+/// The interface of JSON-RPC clients: the RPC calls, and the TCP client they travel on.
+class IJsonRpcClient : public virtual ITcpClient, public virtual IRpcClient {
  public:
   virtual Corvane::JRPT JRPT() const = 0;
   /// The inner client that carries the requests; null before Setup.
@@ -49,11 +50,17 @@ class IJsonRpcClient : public virtual IRpcClient {
 /// a notification) is no reply. Over WebSocket pings are not answered: servers that drop silent
 /// clients need a plugin of the configuration that answers them.
 ///
+/// Every other member of ITcpClient, and the configuration values (GetValue, SetValue, HasValue,
+/// RemoveValue), are the inner client's (TcpClientForwarder), so they fail with
+/// InvalidOperationException before Setup. Replacing OnHandleReceivedData's functions after
+/// Connect takes the reply handler away, and replies are no longer matched.
+///
 /// Threads: calls may run on several threads at once. Ownership: the inner client's receive hook
 /// reaches the shell's state weakly. Dispose ends every wait and leaves the inner client open;
 /// dropping the last owner of the shell closes the inner client when nobody else holds it.
 class JsonRpcClient : public DisposableObject,
                       public RpcClientGate,
+                      public TcpClientForwarder,
                       public IJsonRpcClient,
                       public std::enable_shared_from_this<JsonRpcClient> {
  public:
@@ -61,16 +68,18 @@ class JsonRpcClient : public DisposableObject,
   ~JsonRpcClient() override;
 
   /// Reads "JRPT" and, the first time, makes the inner client; then sets it up with `config`.
-  JsonRpcClient& Setup(std::shared_ptr<CorvaneConfig> config);
+  JsonRpcClient& Setup(std::shared_ptr<CorvaneConfig> config) override;
   /// Setup with a new configuration whose remote address is `ipHost` (over TCP).
-  JsonRpcClient& Setup(std::string_view ipHost);
+  JsonRpcClient& Setup(std::string_view ipHost) override;
   /// Installs the reply handler on the inner client (again at every call) and connects it.
   /// InvalidOperationException before Setup.
-  JsonRpcClient& Connect(std::chrono::milliseconds timeout = kDefaultConnectTimeout);
-  Task<void> ConnectAsync(std::chrono::milliseconds timeout = kDefaultConnectTimeout);
-  /// Closes the inner client; it may connect again.
-  void Close();
-  bool Online() const;
+  JsonRpcClient& Connect(std::chrono::milliseconds timeout = kDefaultConnectTimeout) override;
+  Task<void> ConnectAsync(std::chrono::milliseconds timeout = kDefaultConnectTimeout) override;
+  /// Closes the inner client; it may connect again. Nothing before Setup.
+  void Close() override;
+  using TcpClientForwarder::Close;
+  /// False before Setup.
+  bool Online() const override;
 
   Corvane::JRPT JRPT() const override;
   std::shared_ptr<ITcpClient> Client() const override;
@@ -81,6 +90,8 @@ class JsonRpcClient : public DisposableObject,
 
  protected:
   void Dispose(bool disposing) override;
+  std::shared_ptr<ITcpClient> ForwardTarget() const override { return Client(); }
+  const char* NoInnerText() const override;
 
  private:
   struct Core;
@@ -92,7 +103,11 @@ class JsonRpcClient : public DisposableObject,
   EventToken m_hook;
 };
 
-/// A JsonRpcClient set up with `config` and connected (5000 ms).
-std::shared_ptr<JsonRpcClient> BuildWithJsonRpcClient(std::shared_ptr<CorvaneConfig> config);
+/// A TClient (a JsonRpcClient type) from the configuration's container, set up with `config` and
+/// connected (5000 ms).
+template <class TClient = JsonRpcClient>
+std::shared_ptr<TClient> BuildWithJsonRpcClient(std::shared_ptr<CorvaneConfig> config) {
+  return BuildWithTcpClient<TClient>(std::move(config));
+}
 
 }  // namespace Corvane

@@ -4,6 +4,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include <corvane/core/reflection/TupleExtension.h>
+#include <corvane/core/reflection/TypeExtension.h>
 #include <corvane/webrpc/proxy/CodeGenerator.h>
 #include <corvane/webrpc/proxy/RpcProxyAttribute.h>
 
@@ -22,10 +24,6 @@ const TypeInfo& Held(const TypeInfo& type) {
 
 bool IsText(const TypeInfo& type) {
   return type.Kind() == TypeKind::String;
-}
-
-bool IsValueTuple(const TypeInfo& type) {
-  return type.Kind() == TypeKind::Struct && type.FullName().rfind("System.ValueTuple", 0) == 0;
 }
 
 std::string WithoutArity(const std::string& name) {
@@ -68,7 +66,25 @@ std::optional<std::string> ClassCodeGenerator::ProxyName(const TypeInfo& type) c
   return std::nullopt;
 }
 
-std::string ClassCodeGenerator::GetTypeFullName(const TypeInfo& declared) const {
+std::string ClassCodeGenerator::GetTypeFullName(const TypeInfo& type,
+                                                const std::vector<std::string>* elementNames) const {
+  TupleNames names{elementNames, 0};
+  return NameOf(type, names);
+}
+
+std::string ClassCodeGenerator::GetTypeFullName(const ParameterInfo& parameter) const {
+  return GetTypeFullName(parameter.Type(), GetTupleElementNames(parameter));
+}
+
+std::string ClassCodeGenerator::GetTypeFullName(const MemberInfo& member) const {
+  return GetTypeFullName(member.Type(), GetTupleElementNames(member));
+}
+
+std::string ClassCodeGenerator::GetReturnTypeName(const MethodInfo& method) const {
+  return GetTypeFullName(method.ReturnType(), GetTupleElementNames(method));
+}
+
+std::string ClassCodeGenerator::NameOf(const TypeInfo& declared, TupleNames& names) const {
   const TypeInfo& type = Held(declared);
   switch (type.Kind()) {
     case TypeKind::Void:
@@ -77,28 +93,40 @@ std::string ClassCodeGenerator::GetTypeFullName(const TypeInfo& declared) const 
       const TypeInfo* result = type.ElementType();
       if (result == nullptr) return type.Name();
       const TypeInfo& held = Held(*result);
-      return held.IsPrimitive() || IsText(held) ? held.Name() : GetTypeFullName(held);
+      return held.IsPrimitive() || IsText(held) ? held.Name() : NameOf(held, names);
     }
     case TypeKind::Array:
-      return GetTypeFullName(*type.ElementType()) + "[]";
+      return NameOf(*type.ElementType(), names) + "[]";
     case TypeKind::Bytes:
       return "System.Byte[]";
     case TypeKind::List:
-      return "System.Collections.Generic.List<" + GetTypeFullName(*type.ElementType()) + ">";
-    case TypeKind::Dictionary:
-      return "System.Collections.Generic.Dictionary<" + GetTypeFullName(*type.KeyType()) + "," +
-             GetTypeFullName(*type.MappedType()) + ">";
+      return "System.Collections.Generic.List<" + NameOf(*type.ElementType(), names) + ">";
+    case TypeKind::Dictionary: {
+      std::string key = NameOf(*type.KeyType(), names);
+      return "System.Collections.Generic.Dictionary<" + key + "," + NameOf(*type.MappedType(), names) + ">";
+    }
     default:
       break;
   }
-  if (IsValueTuple(type)) {
-    std::string text = "(";
-    auto arguments = type.GenericArguments();
-    for (size_t i = 0; i < arguments.size(); ++i) text += (i ? "," : "") + GetTypeFullName(*arguments[i]);
-    return text + ")";
-  }
+  if (IsValueTuple(type)) return TupleName(type, names);
   if (auto name = ClassName(type)) return *name;
   return type.FullName();
+}
+
+std::string ClassCodeGenerator::TupleName(const TypeInfo& type, TupleNames& names) const {
+  auto arguments = type.GenericArguments();
+  // The outer tuple takes its names before the tuples inside it take theirs.
+  std::vector<std::string> own(arguments.size());
+  for (auto& name : own) {
+    if (names.List == nullptr || names.Next >= names.List->size()) break;
+    name = (*names.List)[names.Next++];
+  }
+  std::string text = "(";
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    text += (i ? "," : "") + NameOf(*arguments[i], names);
+    if (!own[i].empty()) text += " " + own[i];
+  }
+  return text + ")";
 }
 
 std::optional<std::string> ClassCodeGenerator::ClassName(const TypeInfo& type) const {
@@ -178,27 +206,30 @@ void ClassCodeGenerator::WriteRecord(const TypeInfo& type) {
   for (const auto& property : type.Properties()) {
     if (&property.DeclaringType() != &type) continue;
     Visit(property.Type());
-    code += "public " + MemberTypeText(property.Type()) + property.Name() + "{get;set;}\n";
+    code += "public " + MemberTypeText(property) + property.Name() + "{get;set;}\n";
   }
   for (const auto& field : type.Fields()) {
     if (&field.DeclaringType() != &type) continue;
     Visit(field.Type());
-    code += "public " + MemberTypeText(field.Type()) + field.Name() + ";\n";
+    code += "public " + MemberTypeText(field) + field.Name() + ";\n";
   }
   code += "}\n";
   if (!m_index.count(&type)) Record(type, *name, std::move(code));
 }
 
-std::string ClassCodeGenerator::MemberTypeText(const TypeInfo& declared) const {
+std::string ClassCodeGenerator::MemberTypeText(const MemberInfo& member) const {
+  const TypeInfo& declared = member.Type();
   const TypeInfo& type = Held(declared);
+  TupleNames names{GetTupleElementNames(member), 0};
   if (auto name = ClassName(type)) return *name + " ";
-  if (declared.Kind() == TypeKind::Optional) return GetTypeFullName(type) + "? ";
+  if (IsNullableType(member)) return NameOf(type, names) + "? ";
   if (type.Kind() == TypeKind::List)
-    return WithoutArity(type.Name()) + "<" + GetTypeFullName(*type.ElementType()) + "> ";
-  if (type.Kind() == TypeKind::Dictionary)
-    return WithoutArity(type.Name()) + "<" + GetTypeFullName(*type.KeyType()) + "," +
-           GetTypeFullName(*type.MappedType()) + "> ";
-  return GetTypeFullName(type) + " ";
+    return WithoutArity(type.Name()) + "<" + NameOf(*type.ElementType(), names) + "> ";
+  if (type.Kind() == TypeKind::Dictionary) {
+    std::string key = NameOf(*type.KeyType(), names);
+    return WithoutArity(type.Name()) + "<" + key + "," + NameOf(*type.MappedType(), names) + "> ";
+  }
+  return NameOf(type, names) + " ";
 }
 
 void ClassCodeGenerator::Record(const TypeInfo& type, const std::string& name, std::string code) {

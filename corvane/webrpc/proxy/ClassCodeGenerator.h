@@ -28,9 +28,20 @@ class ClassCodeGenerator {
 
   /// The name to write for `type`: a primitive or text by its full name, lists and maps as
   /// System.Collections.Generic.List<...> and Dictionary<...>, an optional or pointer by what it
-  /// holds, a task by its result (primitives and text by their short name), a type with a data
-  /// class by the class's name, anything else by its full name; void has none.
-  std::string GetTypeFullName(const TypeInfo& type) const;
+  /// holds, a task by its result (primitives and text by their short name), a value tuple as
+  /// "(System.Int32,System.String)", a type with a data class by the class's name, anything else
+  /// by its full name; void has none.
+  ///
+  /// `elementNames` are the tuple element names of the declaration (TupleElementNamesAttribute):
+  /// each tuple, the outer one first, takes as many from the front as it has elements and writes
+  /// "(System.Int32 low,System.Int32 high)"; an empty name leaves its element unnamed.
+  std::string GetTypeFullName(const TypeInfo& type,
+                              const std::vector<std::string>* elementNames = nullptr) const;
+  /// The name of a parameter's, member's or method result's type with the tuple element names
+  /// the declaration carries.
+  std::string GetTypeFullName(const ParameterInfo& parameter) const;
+  std::string GetTypeFullName(const MemberInfo& member) const;
+  std::string GetReturnTypeName(const MethodInfo& method) const;
 
   /// Writes the data class of `type` and of every type it reaches (element types, type arguments,
   /// base classes and member types), each once.
@@ -45,12 +56,20 @@ class ClassCodeGenerator {
   std::optional<std::string> ProxyName(const TypeInfo& type) const;
 
  private:
+  /// The tuple element names still to be taken by the tuples of one declaration's type.
+  struct TupleNames {
+    const std::vector<std::string>* List = nullptr;
+    size_t Next = 0;
+  };
+
+  std::string NameOf(const TypeInfo& type, TupleNames& names) const;
+  std::string TupleName(const TypeInfo& type, TupleNames& names) const;
   void Visit(const TypeInfo& type);
   std::optional<std::string> ClassName(const TypeInfo& type) const;
   static bool GetsClass(const TypeInfo& type);
   void WriteEnum(const TypeInfo& type);
   void WriteRecord(const TypeInfo& type);
-  std::string MemberTypeText(const TypeInfo& type) const;
+  std::string MemberTypeText(const MemberInfo& member) const;
   void Record(const TypeInfo& type, const std::string& name, std::string code);
 
   std::set<std::string> m_modules;

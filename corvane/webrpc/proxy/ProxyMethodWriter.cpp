@@ -3,10 +3,10 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <string_view>
 
 #include <corvane/buffers/Utf8.h>
+#include <corvane/buffers/serialization/JsonScalars.h>
 #include <corvane/core/utility/DescriptionAttribute.h>
 #include <corvane/rpc/registry/MethodFlags.h>
 #include <corvane/webrpc/common/NumberText.h>
@@ -40,6 +40,13 @@ std::string ProxyParameterName(const std::string& name) {
   return name;
 }
 
+// The generated language takes every escape of a JSON string in its string literals.
+std::string QuotedLiteral(std::string_view text) {
+  std::string quoted;
+  JsonScalars::AppendQuoted(text, quoted);
+  return quoted;
+}
+
 std::string DoubleLiteral(double number, const char* suffix, const char* type) {
   if (std::isnan(number)) return std::string(type) + ".NaN";
   if (std::isinf(number)) return std::string(type) + (number > 0 ? ".PositiveInfinity" : ".NegativeInfinity");
@@ -56,8 +63,7 @@ ProxyMethodWriter::ProxyMethodWriter(const MethodInstance& method, const RpcAttr
       HasFlag(method.MethodFlags(), MethodFlags::IncludeCallContext) && !parameters.empty() ? 1 : 0;
   for (size_t i = first; i < parameters.size(); ++i) {
     const ParameterInfo& parameter = parameters[i];
-    Parameter entry{
-        ProxyParameterName(parameter.Name), namer.GetTypeFullName(parameter.Type()), parameter.Mode, {}};
+    Parameter entry{ProxyParameterName(parameter.Name), namer.GetTypeFullName(parameter), parameter.Mode, {}};
     entry.Text = entry.TypeName + " " + entry.Name;
     if (parameter.Mode == ParameterMode::Out) {
       entry.Text = "out " + entry.Text;
@@ -69,44 +75,7 @@ ProxyMethodWriter::ProxyMethodWriter(const MethodInstance& method, const RpcAttr
     entry.Text += DefaultSuffix(parameter);
     m_parameters.push_back(std::move(entry));
   }
-  if (method.HasReturn()) m_returnName = namer.GetTypeFullName(method.Info().ReturnType());
-}
-
-std::string ProxyMethodWriter::EscapeLiteral(const std::string& text) {
-  std::string out;
-  for (size_t at = 0; at < text.size();) {
-    unsigned char c = static_cast<unsigned char>(text[at]);
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\0':
-        out += "\\0";
-        break;
-      default:
-        if (c < 0x20 || c == 0x7F) {
-          char escaped[8];
-          std::snprintf(escaped, sizeof escaped, "\\u%04X", c);
-          out += escaped;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-    ++at;
-  }
-  return out;
+  if (method.HasReturn()) m_returnName = namer.GetReturnTypeName(method.Info());
 }
 
 MethodCellCode ProxyMethodWriter::Write() const {
@@ -184,7 +153,7 @@ std::string ProxyMethodWriter::SyncBody(const std::string& client) const {
   std::string text;
   if (!m_parameters.empty()) text += ArgumentArrayLine();
   if (m_hasRef || m_hasOut) text += TypeArrayLine();
-  std::string key = "\"" + EscapeLiteral(m_key) + "\"";
+  std::string key = QuotedLiteral(m_key);
   if (m_method.HasReturn()) {
     text += m_returnName + " returnData=" + client + ".Invoke<" + m_returnName + ">(" + key + CallTail();
   } else {
@@ -213,7 +182,7 @@ std::string ProxyMethodWriter::SyncBody(const std::string& client) const {
 std::string ProxyMethodWriter::AsyncBody(const std::string& client) const {
   std::string text;
   if (!m_parameters.empty()) text += ArgumentArrayLine();
-  std::string key = "\"" + EscapeLiteral(m_key) + "\"";
+  std::string key = QuotedLiteral(m_key);
   text += m_method.HasReturn() ? "return " + client + ".InvokeAsync<" + m_returnName + ">(" + key
                                : "return " + client + ".InvokeAsync(" + key;
   text += m_parameters.empty() ? ",invokeOption, null);\n" : ",invokeOption, parameters);\n";
@@ -276,7 +245,7 @@ std::string ProxyMethodWriter::DefaultSuffix(const ParameterInfo& parameter) con
 std::string ProxyMethodWriter::Literal(const TypeInfo& type, const void* data) const {
   switch (type.Kind()) {
     case TypeKind::String:
-      return "\"" + EscapeLiteral(*static_cast<const std::string*>(data)) + "\"";
+      return QuotedLiteral(*static_cast<const std::string*>(data));
     case TypeKind::Bool:
       return *static_cast<const bool*>(data) ? "true" : "false";
     case TypeKind::Char: {
@@ -284,8 +253,8 @@ std::string ProxyMethodWriter::Literal(const TypeInfo& type, const void* data) c
       if (c == u'\'') return "'\\''";
       std::string text;
       Utf8::Append(c, text);
-      std::string escaped = EscapeLiteral(text);
-      return "'" + escaped + "'";
+      std::string quoted = QuotedLiteral(text);
+      return "'" + quoted.substr(1, quoted.size() - 2) + "'";
     }
     case TypeKind::Int8:
     case TypeKind::UInt8:
@@ -306,7 +275,8 @@ std::string ProxyMethodWriter::Literal(const TypeInfo& type, const void* data) c
       std::string name = m_namer.GetTypeFullName(type);
       for (const auto& member : type.EnumMembers())
         if (member.Value == number) return name + "." + member.Name;
-      return "(" + name + ")" + NumberText(number);
+      // A negative number in a cast needs its own parentheses, or it reads as a subtraction.
+      return "(" + name + ")" + (number < 0 ? "(" + NumberText(number) + ")" : NumberText(number));
     }
     case TypeKind::Optional:
       return type.Optional()->HasValue(data) ? Literal(*type.ElementType(), type.Optional()->Get(data))

@@ -20,9 +20,6 @@ class ProxyMethodWriter {
 
   MethodCellCode Write() const;
 
-  /// `text` as the inside of a string literal of the generated language.
-  static std::string EscapeLiteral(const std::string& text);
-
  private:
   struct Parameter {
     std::string Name;

@@ -61,20 +61,19 @@ void Answer(HttpResponse& response, const std::string& status, const std::string
   response.Answer();
 }
 
-/// Serves the proxy text of one store; the store is held weakly, since it holds the service.
+/// Serves the proxy text of one store, by its ProxyUrl and OnRequestProxy; the store is held
+/// weakly, since it holds the service.
 class InternalPlugin : public HttpPluginBase<> {
  public:
-  InternalPlugin(std::weak_ptr<RpcStore> store, ProxyShareOptions options)
-      : m_store(std::move(store)), m_options(std::move(options)) {
-    if (m_options.ProxyUrl.empty()) m_options.ProxyUrl = "/";
-  }
+  explicit InternalPlugin(std::weak_ptr<RpcStore> store) : m_store(std::move(store)) {}
 
   void OnGet(ITcpClientBase& /*client*/, HttpContextEventArgs& e) override {
     auto& request = *e.Context->Request();
-    if (!UrlEquals(request, m_options.ProxyUrl)) return;
+    auto store = m_store.lock();
+    if (!store || !UrlEquals(request, store->ProxyUrl())) return;
     e.Handled = true;
     auto response = e.Context->Response();
-    if (m_options.OnRequestProxy && !m_options.OnRequestProxy(request)) {
+    if (auto allow = store->OnRequestProxy(); allow && !allow(request)) {
       Answer(*response, "403", "Forbidden", "拒绝响应内容");
       return;
     }
@@ -88,8 +87,6 @@ class InternalPlugin : public HttpPluginBase<> {
     }
     std::string text;
     try {
-      auto store = m_store.lock();
-      if (!store) throw ObjectDisposedException("RpcStore");
       text = CodeGenerator::ConvertToCode(nameSpace, GetProxyInfo(*store, AttributeTypesOf(*selection)));
     } catch (const std::exception& failure) {
       Answer(*response, "500", "Internal Server Error", failure.what());
@@ -103,7 +100,6 @@ class InternalPlugin : public HttpPluginBase<> {
 
  private:
   std::weak_ptr<RpcStore> m_store;
-  ProxyShareOptions m_options;
 };
 
 /// The store's ProxyService: the running service, disposed with it.
@@ -124,12 +120,12 @@ class ProxyShare : public DisposableObject {
 
 }  // namespace
 
-void ShareProxy(RpcStore& store, const IPHost& ipHost, ProxyShareOptions options) {
+void ShareProxy(RpcStore& store, const IPHost& ipHost) {
   if (store.DisposedValue()) throw ObjectDisposedException("RpcStore");
   if (store.ProxyService()) return;
   auto config = std::make_shared<CorvaneConfig>();
   SetListenIPHosts(*config, {ipHost});
-  config->PluginsManager()->Add(std::make_shared<InternalPlugin>(store.weak_from_this(), std::move(options)));
+  config->PluginsManager()->Add(std::make_shared<InternalPlugin>(store.weak_from_this()));
   UseDefaultHttpServicePlugin(*config->PluginsManager());
   std::shared_ptr<HttpService> service = BuildWithHttpService(config);
   store.SetProxyService(std::make_shared<ProxyShare>(std::move(service)));

@@ -55,6 +55,7 @@ RpcCallResult WebApiClient::InvokeBoxed(const RpcCall& call) {
   const std::string word = call.InvokeKey.substr(0, colon);
   if (word != "GET" && word != "POST") throw RpcException(kBadKeyText);
   const IInvokeOption& option = call.Option != nullptr ? *call.Option : InvokeOption::WaitInvoke;
+  ThrowIfStopped(option);
   std::optional<IPHost> remote = RemoteIPHost();
 
   HttpRequest request;
@@ -89,13 +90,6 @@ RpcCallResult WebApiClient::InvokeBoxed(const RpcCall& call) {
 
 Task<RpcCallResult> WebApiClient::InvokeBoxedAsync(RpcCall call) {
   return InvokeOnPool(std::dynamic_pointer_cast<WebApiClient>(shared_from_this()), std::move(call));
-}
-
-std::shared_ptr<WebApiClient> BuildWithWebApiClient(std::shared_ptr<CorvaneConfig> config) {
-  auto client = std::make_shared<WebApiClient>();
-  client->Setup(std::move(config));
-  client->Connect(kDefaultConnectTimeout);
-  return client;
 }
 
 }  // namespace Corvane

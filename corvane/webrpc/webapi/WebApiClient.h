@@ -42,7 +42,11 @@ class WebApiClient : public HttpClientBase, public RpcClientGate, public virtual
   StringConverter m_converter;
 };
 
-/// A WebApiClient set up with `config` and connected (5000 ms).
-std::shared_ptr<WebApiClient> BuildWithWebApiClient(std::shared_ptr<CorvaneConfig> config);
+/// A TClient (a WebApiClient type) from the configuration's container, set up with `config` and
+/// connected (5000 ms).
+template <class TClient = WebApiClient>
+std::shared_ptr<TClient> BuildWithWebApiClient(std::shared_ptr<CorvaneConfig> config) {
+  return BuildWithTcpClient<TClient>(std::move(config));
+}
 
 }  // namespace Corvane

@@ -41,7 +41,7 @@ bool IsJson(const HttpBase& message) {
 /// as such, any other body stays the text itself.
 std::optional<Value> DecodedText(const std::string& body, const TypeInfo& type) {
   try {
-    auto json = nlohmann::ordered_json::parse(body);
+    auto json = JsonFormatter::Parse(body);
     if (json.is_string()) return JsonFormatter::FromTree(json, type);
     if (json.is_null()) return type.IsValueType() ? type.CreateValue() : Value();
   } catch (const std::exception&) {

@@ -341,6 +341,8 @@ Value Read(pugi::xml_node node, const TypeInfo& type, int depth) {
     case TypeKind::Pointer:
       return Wrapped(node, type, depth);
     case TypeKind::Object:
+      // An array takes its shape from a list type; any other target gets its default.
+      if (name == "array" || name == "arrays") return DefaultOf(type);
       return Value(TypeOf<Value>(), std::any(Natural(name, node, depth)));
     default:
       break;
@@ -384,7 +386,6 @@ Value Natural(const std::string& name, pugi::xml_node node, int depth) {
       if (c != ' ' && c != '\t' && c != '\r' && c != '\n') compact += c;
     return Value(ByBase64ToBytes(compact));
   }
-  if (name == "array" || name == "arrays") return ReadList(node, TypeOf<std::vector<Value>>(), depth);
   if (name == "struct") {
     std::map<std::string, Value> members;
     for (pugi::xml_node member : node.children("member"))

@@ -11,8 +11,9 @@
 //
 // Reading, by element name: `i4`/`int`, `i8`, `boolean` (1, 0, true, false in any case),
 // `double`, `dateTime.iso8601` (also with dashes), `base64` (line breaks allowed), `array` (also
-// `arrays`) into a list or array type (any other type gets its default), `struct` into a record
-// (a member that names nothing of the type fails), `nil` and an empty `value` the type's default,
+// `arrays`) into a list or array type (any other type, the boxed Value too, gets its default),
+// `struct` into a record (a member that names nothing of the type fails; a boxed Value gets a map
+// of the members), `nil` and an empty `value` the type's default,
 // and `string`, any other name or bare text the text. Numbers convert to the wanted numeric,
 // enumeration or character type when they fit, else fail; text converts to a scalar target by
 // its text form. Values nested deeper than kMaxDepth fail, in reading and in writing (a value that

@@ -14,6 +14,7 @@ namespace Corvane {
 
 RpcCallResult XmlRpcClient::InvokeBoxed(const RpcCall& call) {
   const IInvokeOption& option = call.Option != nullptr ? *call.Option : InvokeOption::WaitInvoke;
+  ThrowIfStopped(option);
   std::optional<IPHost> remote = RemoteIPHost();
   std::optional<std::string> path = remote ? remote->GetUrlPath() : std::nullopt;
   if (!path) throw InvalidOperationException("XmlRpcClient的远程地址必须是URL。");
@@ -37,13 +38,6 @@ RpcCallResult XmlRpcClient::InvokeBoxed(const RpcCall& call) {
 
 Task<RpcCallResult> XmlRpcClient::InvokeBoxedAsync(RpcCall call) {
   return InvokeOnPool(std::dynamic_pointer_cast<XmlRpcClient>(shared_from_this()), std::move(call));
-}
-
-std::shared_ptr<XmlRpcClient> BuildWithXmlRpcClient(std::shared_ptr<CorvaneConfig> config) {
-  auto client = std::make_shared<XmlRpcClient>();
-  client->Setup(std::move(config));
-  client->Connect(kDefaultConnectTimeout);
-  return client;
 }
 
 }  // namespace Corvane

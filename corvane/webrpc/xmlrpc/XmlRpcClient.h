@@ -40,7 +40,11 @@ class XmlRpcClient : public HttpClientBase, public RpcClientGate, public virtual
   std::mutex m_invokeMutex;  // one call at a time
 };
 
-/// An XmlRpcClient set up with `config` and connected (5000 ms).
-std::shared_ptr<XmlRpcClient> BuildWithXmlRpcClient(std::shared_ptr<CorvaneConfig> config);
+/// A TClient (an XmlRpcClient type) from the configuration's container, set up with `config` and
+/// connected (5000 ms).
+template <class TClient = XmlRpcClient>
+std::shared_ptr<TClient> BuildWithXmlRpcClient(std::shared_ptr<CorvaneConfig> config) {
+  return BuildWithTcpClient<TClient>(std::move(config));
+}
 
 }  // namespace Corvane

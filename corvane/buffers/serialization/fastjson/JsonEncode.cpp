@@ -1,8 +1,6 @@
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
-#include <corvane/buffers/Utf8.h>
 #include <corvane/buffers/converters/BytesExtension.h>
 #include <corvane/buffers/serialization/JsonScalars.h>
 #include <corvane/buffers/serialization/JsonWalk.h>
@@ -26,50 +24,6 @@ constexpr int kOpaque = 255;
 
 void CheckDepth(int depth) {
   if (depth > JsonFastConverter::kMaxDepth) throw FormatException(JsonWalk::kTooDeepText);
-}
-
-// Quotes `text` with the escapes JSON requires; ill-formed UTF-8 becomes U+FFFD.
-void AppendQuoted(std::string_view text, std::string& out) {
-  std::string decoded;
-  if (!Utf8::IsValid(text)) {
-    decoded = Utf8::Decode(text);
-    text = decoded;
-  }
-  out += '"';
-  for (char c : text) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          char escape[8];
-          std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
-          out += escape;
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
 }
 
 template <class F>
@@ -123,14 +77,15 @@ class Encoder {
         }
         return;
       case TypeKind::Bytes:
-        return AppendQuoted(ToBase64(*static_cast<const std::vector<uint8_t>*>(value)), m_out);
+        return JsonScalars::AppendQuoted(ToBase64(*static_cast<const std::vector<uint8_t>*>(value)), m_out);
       case TypeKind::Array:
       case TypeKind::List:
         return Sequence(type, value, depth + 1);
       case TypeKind::String:
-        return AppendQuoted(*static_cast<const std::string*>(value), m_out);
+        return JsonScalars::AppendQuoted(*static_cast<const std::string*>(value), m_out);
       case TypeKind::Char:
-        return AppendQuoted(JsonScalars::FormatChar(*static_cast<const char16_t*>(value)), m_out);
+        return JsonScalars::AppendQuoted(JsonScalars::FormatChar(*static_cast<const char16_t*>(value)),
+                                         m_out);
       case TypeKind::Bool:
         m_out += *static_cast<const bool*>(value) ? "true" : "false";
         return;
@@ -140,7 +95,8 @@ class Encoder {
         m_out += '"';
         return;
       case TypeKind::TimeSpan:
-        return AppendQuoted(JsonScalars::FormatTimeSpan(*static_cast<const TimeSpan*>(value)), m_out);
+        return JsonScalars::AppendQuoted(JsonScalars::FormatTimeSpan(*static_cast<const TimeSpan*>(value)),
+                                         m_out);
       case TypeKind::Int8:
       case TypeKind::UInt8:
       case TypeKind::Int16:
@@ -176,7 +132,7 @@ class Encoder {
       const auto& cells = table.Rows[row];
       for (size_t column = 0; column < table.Columns.size(); ++column) {
         if (column != 0) m_out += ',';
-        AppendQuoted(table.Columns[column].ColumnName, m_out);
+        JsonScalars::AppendQuoted(table.Columns[column].ColumnName, m_out);
         m_out += ':';
         if (column < cells.size()) {
           Code(TypeOf<Value>(), &cells[column], depth + 1);
@@ -222,7 +178,7 @@ class Encoder {
       auto* c = static_cast<Context*>(raw);
       if (!c->first) c->encoder->m_out += ',';
       c->first = false;
-      AppendQuoted(c->encoder->KeyText(*c->key, key, c->depth), c->encoder->m_out);
+      JsonScalars::AppendQuoted(c->encoder->KeyText(*c->key, key, c->depth), c->encoder->m_out);
       c->encoder->m_out += ':';
       c->encoder->Code(*c->mapped, mapped, c->depth);
     });
@@ -266,7 +222,8 @@ class Encoder {
     CheckDepth(depth);
     if (type == TypeOf<DataTable>()) return Table(*static_cast<const DataTable*>(value), depth);
     if (type == TypeOf<DataSet>()) return Tables(*static_cast<const DataSet*>(value), depth);
-    if (type == TypeOf<Guid>()) return AppendQuoted(static_cast<const Guid*>(value)->ToString(), m_out);
+    if (type == TypeOf<Guid>())
+      return JsonScalars::AppendQuoted(static_cast<const Guid*>(value)->ToString(), m_out);
     if (type == TypeOf<Color>()) return ColorText(*static_cast<const Color*>(value));
     if (type == TypeOf<Point>()) {
       const auto& point = *static_cast<const Point*>(value);
@@ -279,7 +236,7 @@ class Encoder {
       if (!property->CanRead()) continue;
       if (!first) m_out += ',';
       first = false;
-      AppendQuoted(property->Name(), m_out);
+      JsonScalars::AppendQuoted(property->Name(), m_out);
       m_out += ':';
       Value scratch = JsonWalk::Scratch(property->Type());
       property->Get(value, scratch.Data());
@@ -292,7 +249,7 @@ class Encoder {
     m_out += '{';
     for (size_t i = 0; i < set.Tables.size(); ++i) {
       if (i != 0) m_out += ',';
-      AppendQuoted(set.Tables[i].TableName, m_out);
+      JsonScalars::AppendQuoted(set.Tables[i].TableName, m_out);
       m_out += ':';
       Table(set.Tables[i], depth + 1);
     }
