@@ -368,6 +368,7 @@ void ActorFilePull::Begin(const Request& request) {
     }
     result = Result::FromError(TransferStatusText(S::LoadStreamFail, {grant->FullPath, message}));
   }
+  channel.Reset(nullptr);
   RaiseEnded(m_actor, result, args);
 }
 
