@@ -36,8 +36,8 @@ namespace fs = std::filesystem;
 constexpr int64_t kFileSize = 512LL * 1024 * 1024;
 constexpr size_t kBufferSize = 512 * 1024;
 constexpr const char* kToken = "bench-token";
-// The socket buffers (and receive blocks) of both ends. The default of 64 KiB suits messages; a
-// connection made for bulk data sets more, or the window of a fixed 64 KiB buffer paces it.
+// The receive blocks of both ends, and with them the kernel's socket buffers. The default blocks of
+// 64 KiB suit messages; bulk data read in 1 MiB blocks needs far fewer reads.
 constexpr int32_t kSocketBuffer = 1024 * 1024;
 
 /// The folder of the case's files, removed with the process.

@@ -1,11 +1,15 @@
 #pragma once
-// Counts this process's open TCP sockets by port, so that a test can tell that a connection's
-// descriptor really closed while other tests' descriptors come and go.
+// Finds this process's open TCP sockets by port, so that a test can tell that a connection's
+// descriptor really closed while other tests' descriptors come and go, or look at its options.
 
+#include <arpa/inet.h>
 #include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -45,6 +49,43 @@ inline int OpenSocketsWithPort(int port) {
     ::closedir(dir);
   }
   return count;
+}
+
+/// The port of a socket address of either family.
+inline int PortOf(const sockaddr_storage& address) {
+  return ntohs(address.ss_family == AF_INET6 ? reinterpret_cast<const sockaddr_in6&>(address).sin6_port
+                                             : reinterpret_cast<const sockaddr_in&>(address).sin_port);
+}
+
+/// The local (or, with `remote`, the peer's) port of the socket `fd`; -1 when it has none.
+inline int SocketPort(int fd, bool remote = false) {
+  sockaddr_storage address{};
+  socklen_t length = sizeof address;
+  auto* raw = reinterpret_cast<sockaddr*>(&address);
+  if ((remote ? ::getpeername(fd, raw, &length) : ::getsockname(fd, raw, &length)) != 0) return -1;
+  return PortOf(address);
+}
+
+/// A connected descriptor of this process whose local port is `local` and peer's port `remote`;
+/// -1 when there is none. Lets a test look at a socket that its owner keeps to itself.
+inline int ConnectedSocket(int local, int remote) {
+  int found = -1;
+  if (DIR* dir = ::opendir("/proc/self/fd")) {
+    while (dirent* entry = ::readdir(dir)) {
+      int fd = std::atoi(entry->d_name);
+      if (fd > 2 && SocketPort(fd) == local && SocketPort(fd, true) == remote) found = fd;
+    }
+    ::closedir(dir);
+  }
+  return found;
+}
+
+/// The send buffer size the kernel reports for `fd` (Linux reports twice the size asked for).
+inline int SendBufferOf(int fd) {
+  int size = 0;
+  socklen_t length = sizeof size;
+  ::getsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, &length);
+  return size;
 }
 
 }  // namespace Corvane::Testing

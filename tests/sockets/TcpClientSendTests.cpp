@@ -102,12 +102,22 @@ TEST(TcpClientSendTest, ANormalAdapterSendsASegmentListAsItsConcatenation) {
 
 // ---- the delay sender ----
 
+// The kernel buffers of both ends of a delay-sender test: small, so that a silent peer leaves the
+// queued bytes in the sender's queue rather than in the kernel's.
+constexpr int kSmallSocketBuffer = 65536;
+
 /// The next connection with a receive buffer that a peer's silence fills soon.
 UniqueFd AcceptSmall(const PlainListener& listener) {
   UniqueFd fd = listener.Accept();
-  int size = 65536;
+  int size = kSmallSocketBuffer;
   ::setsockopt(fd.Get(), SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
   return fd;
+}
+
+/// A delay sender whose connection's kernel buffers are kSmallSocketBuffer, where the kernel would
+/// otherwise grow them to take what the test means to keep queued.
+CorvaneConfig& UseSmallDelaySender(CorvaneConfig& config) {
+  return UseDelaySender(SetBufferLength(config, kSmallSocketBuffer));
 }
 
 struct DelayCase {
@@ -128,7 +138,7 @@ TEST_P(TcpClientDelaySenderTest, KeepsOrderAndWritesWhatIsQueuedBeforeALocalEnd)
   const DelayCase& c = GetParam();
   PlainListener listener;
   Observed observed(listener.Host(), FixedHeader(), [&](CorvaneConfig& config) {
-    UseNoDelay(UseDelaySender(config));
+    UseNoDelay(UseSmallDelaySender(config));
     if (c.Tls) config.SetValue(CorvaneConfigExtension::SslOptionProperty(), TrustingOption("localhost"));
   });
   TlsPeer peer;
@@ -197,7 +207,8 @@ INSTANTIATE_TEST_SUITE_P(Ends, TcpClientDelaySenderTest,
 
 TEST(TcpClientDelaySenderTest, DisposeDiscardsWhatIsQueued) {
   PlainListener listener;
-  Observed observed(listener.Host(), FixedHeader(), [](CorvaneConfig& config) { UseDelaySender(config); });
+  Observed observed(listener.Host(), FixedHeader(),
+                    [](CorvaneConfig& config) { UseSmallDelaySender(config); });
   observed.Client->Connect();
   auto peer = AcceptSmall(listener);
   const std::string filler(1000, 'q');

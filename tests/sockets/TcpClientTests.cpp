@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,6 +54,28 @@ TEST_P(TcpClientFamilyTest, ConnectsAtAnyTimeoutAndReadsTheEndPoint) {
     EXPECT_EQ(observed.Client->Port(), listener.Port());
     observed.Client->Connect(timeout);  // already connected: nothing happens
     EXPECT_EQ(observed.Connects, 1);
+  }
+}
+
+// Without "BufferLength" the kernel sizes the buffers and grows them with the connection; a
+// configured length fixes them, as a caller that sets it asks.
+TEST(TcpClientTest, TheKernelSizesTheSocketBuffersUnlessBufferLengthIsSet) {
+  PlainListener listener;
+  // Linux reports twice the size asked for; the kernel itself starts smaller and grows from there.
+  constexpr int kDefaultBufferLength = 65536;
+  for (std::optional<int32_t> length : {std::optional<int32_t>(), std::optional<int32_t>(40000)}) {
+    SCOPED_TRACE(length.value_or(0));
+    Observed observed(listener.Host(), {}, [&](CorvaneConfig& config) {
+      if (length) SetBufferLength(config, *length);
+    });
+    observed.Client->Connect();
+    UniqueFd peer = listener.Accept();
+    int own = ConnectedSocket(SocketPort(peer.Get(), true), listener.Port());
+    ASSERT_GE(own, 0);
+    if (length)
+      EXPECT_EQ(SendBufferOf(own), 2 * *length);
+    else
+      EXPECT_NE(SendBufferOf(own), 2 * kDefaultBufferLength) << "not fixed at the default length";
   }
 }
 

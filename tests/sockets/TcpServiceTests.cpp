@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,6 +32,7 @@ namespace Corvane {
 namespace {
 
 using namespace std::chrono_literals;
+using Testing::ConnectedSocket;
 using Testing::ConnectRaw;
 using Testing::EventuallyTrue;
 using Testing::FixedHeader;
@@ -38,7 +40,9 @@ using Testing::Frame;
 using Testing::kWait;
 using Testing::Observed;
 using Testing::ReadExactly;
+using Testing::SendBufferOf;
 using Testing::Signal;
+using Testing::SocketPort;
 using Testing::TestPki;
 using Testing::UniqueFd;
 using Testing::WriteAll;
@@ -195,6 +199,27 @@ struct ServiceHost {
   std::shared_ptr<Journal> Events;
   std::shared_ptr<TcpService> Service;
 };
+
+// As for a client: the accepted connections' kernel buffers are the kernel's unless the service's
+// configuration sets "BufferLength".
+TEST(TcpServiceTest, TheKernelSizesAcceptedBuffersUnlessBufferLengthIsSet) {
+  // Linux reports twice the size asked for; the kernel itself starts smaller and grows from there.
+  constexpr int kDefaultBufferLength = 65536;
+  for (std::optional<int32_t> length : {std::optional<int32_t>(), std::optional<int32_t>(40000)}) {
+    SCOPED_TRACE(length.value_or(0));
+    ServiceHost host(false, [&](CorvaneConfig& config) {
+      if (length) SetBufferLength(config, *length);
+    });
+    UniqueFd peer = host.Connect();
+    ASSERT_TRUE(host.Client("1"));
+    int accepted = ConnectedSocket(host.Port(), SocketPort(peer.Get()));
+    ASSERT_GE(accepted, 0);
+    if (length)
+      EXPECT_EQ(SendBufferOf(accepted), 2 * *length);
+    else
+      EXPECT_NE(SendBufferOf(accepted), 2 * kDefaultBufferLength) << "not fixed at the default length";
+  }
+}
 
 /// Records the start and stop events of a service.
 struct StateWatch : TcpServicePlugin {

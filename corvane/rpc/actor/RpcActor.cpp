@@ -12,6 +12,7 @@
 #include <corvane/rpc/registry/RpcStore.h>
 #include <corvane/rpc/servers/ICallContext.h>
 #include <corvane/rpc/transfer/IFileResourceController.h>
+#include <corvane/rpc/transfer/TransferSupport.h>
 #include <corvane/sockets/ClientNotFindException.h>
 
 namespace Corvane {
@@ -298,10 +299,12 @@ bool RpcActor::HasCallsInProgress() const {
 // ---- files ----
 
 template <class F>
-Result RpcActor::WithTarget(const std::string& targetId, F transfer) {
+Result RpcActor::WithTarget(const std::string& targetId, const std::shared_ptr<FileOperator>& fileOperator,
+                            F transfer) {
   if (!m_isService) return transfer(*this, RoutedTo(targetId));
   std::shared_ptr<RpcActor> target;
-  if (!TryFindRpcActor(targetId, target)) return Result::FromError(MissingClientText(targetId));
+  if (!TryFindRpcActor(targetId, target))
+    return SettleOperator(fileOperator, Result::FromError(MissingClientText(targetId)));
   return transfer(*target, std::nullopt);
 }
 
@@ -326,7 +329,7 @@ Task<Result> RpcActor::PullFileAsync(std::shared_ptr<FileOperator> fileOperator)
 }
 
 Result RpcActor::PushFile(const std::string& targetId, std::shared_ptr<FileOperator> fileOperator) {
-  return WithTarget(targetId, [&](RpcActor& actor, const std::optional<std::string>& routedTo) {
+  return WithTarget(targetId, fileOperator, [&](RpcActor& actor, const std::optional<std::string>& routedTo) {
     return actor.m_filePush.Push(routedTo, fileOperator);
   });
 }
@@ -339,7 +342,7 @@ Task<Result> RpcActor::PushFileAsync(std::string targetId, std::shared_ptr<FileO
 }
 
 Result RpcActor::PullFile(const std::string& targetId, std::shared_ptr<FileOperator> fileOperator) {
-  return WithTarget(targetId, [&](RpcActor& actor, const std::optional<std::string>& routedTo) {
+  return WithTarget(targetId, fileOperator, [&](RpcActor& actor, const std::optional<std::string>& routedTo) {
     return actor.m_filePull.Pull(routedTo, fileOperator);
   });
 }

@@ -250,9 +250,11 @@ class RpcActor : public DisposableObject,
  private:
   void EndActivity();
   std::shared_ptr<Channel> CreateChannelTo(const std::string& targetId, std::optional<int32_t> id);
-  /// Runs `transfer` with the actor that serves `targetId` (see PushFile(targetId, ...)).
+  /// Runs `transfer` with the actor that serves `targetId` (see PushFile(targetId, ...)); without
+  /// one, the outcome is stored in `fileOperator` all the same.
   template <class F>
-  Result WithTarget(const std::string& targetId, F transfer);
+  Result WithTarget(const std::string& targetId, const std::shared_ptr<FileOperator>& fileOperator,
+                    F transfer);
 
   const bool m_isService;
   mutable std::mutex m_mutex;  // guards the fields up to m_fileController

@@ -320,6 +320,7 @@ void ActorFilePull::Begin(const Request& request) {
   FileOperator& op = *args.FileOperator();
   bool answered = false;
   Result result;
+  ChannelScope channel;
   try {
     // The granted file, whatever the begin request names.
     SourceFile file(grant->FullPath);
@@ -331,7 +332,7 @@ void ActorFilePull::Begin(const Request& request) {
       RaiseEnded(m_actor, Result::FromError(TransferStatusText(S::SetChannelFail)), args);
       return;
     }
-    ChannelScope channel(std::move(subscribed));
+    channel.Reset(std::move(subscribed));
     const int64_t position = answer.Position();
     if (position < 0 || position > file.Length())
       throw ArgumentOutOfRangeException(kResumePositionText, "Position");
@@ -358,6 +359,8 @@ void ActorFilePull::Begin(const Request& request) {
                  : end.Result;
   } catch (...) {
     std::string message = CurrentFailure();
+    // The puller stops at once, also when it no longer waits for this answer.
+    if (channel) channel->Cancel(message);
     if (!answered) {
       answer.SetStatus(ToValue(S::Exception));
       answer.SetMessage(message);
@@ -365,6 +368,7 @@ void ActorFilePull::Begin(const Request& request) {
     }
     result = Result::FromError(TransferStatusText(S::LoadStreamFail, {grant->FullPath, message}));
   }
+  channel.Reset(nullptr);
   RaiseEnded(m_actor, result, args);
 }
 

@@ -263,25 +263,23 @@ void ActorFilePush::Receive(Reception& r) {
     r.Reply.SetStatus(ToValue(S::Exception));
     r.Reply.SetMessage(result.Message());
   }
-  if (ready) {
-    r.Reply.SetStatus(ToValue(S::Success));
-    r.Reply.SetChannelID(r.Channel->ID());
-    r.Reply.SetPosition(r.File->FileInfo().Position);
-  } else {
+  if (!ready) {
+    // The pusher may count on this end's handler having heard the end once the answer is in.
     r.File.reset();
     r.Channel.Reset(nullptr);
+    EndReception(r, result);
+    SendUnlessClosed(m_actor, r.Generation, U::P_1502_PushFile_Response, r.Reply);
+    return;
   }
-  if (!SendUnlessClosed(m_actor, r.Generation, U::P_1502_PushFile_Response, r.Reply) && ready) {
+  r.Reply.SetStatus(ToValue(S::Success));
+  r.Reply.SetChannelID(r.Channel->ID());
+  r.Reply.SetPosition(r.File->FileInfo().Position);
+  if (!SendUnlessClosed(m_actor, r.Generation, U::P_1502_PushFile_Response, r.Reply)) {
     // Nobody will send data: end here, and the peer, gone or not, gets no verdict.
-    ready = false;
     result = FailAfterLoop(*r.Channel, Result::FromError(TransferStatusText(S::NotConnected)));
     r.File.reset();
     r.Channel.Reset(nullptr);
-  }
-  if (!ready) {
-    op.SetResult(result);
-    FileTransferStatusEventArgs done(result, *r.Args);
-    RaiseFileTransfered(m_actor, done);
+    EndReception(r, result);
     return;
   }
 
@@ -289,9 +287,7 @@ void ActorFilePush::Receive(Reception& r) {
   r.File.reset();
   const bool completed = r.Channel->Status() == ChannelStatus::Completed;
   r.Channel.Reset(nullptr);
-  op.SetResult(result);
-  FileTransferStatusEventArgs done(result, *r.Args);
-  RaiseFileTransfered(m_actor, done);
+  EndReception(r, result);
   WaitPushFileAckPackage verdict;
   AddressBack(request, verdict);
   verdict.SetSign(r.Code);
@@ -300,9 +296,17 @@ void ActorFilePush::Receive(Reception& r) {
   SendUnlessClosed(m_actor, r.Generation, U::P_509_PushFileAck_Request, verdict);
 }
 
+void ActorFilePush::EndReception(Reception& r, const Result& result) {
+  r.Operator->SetResult(result);
+  FileTransferStatusEventArgs done(result, *r.Args);
+  RaiseFileTransfered(m_actor, done);
+}
+
 bool ActorFilePush::Admit(Reception& r, Result& result) {
   FileOperationEventArgs& args = *r.Args;
   RaiseFileTransfering(m_actor, args);
+  // The answer names the file as the handler left it.
+  r.Reply.SetPath(args.ResourcePath());
   std::shared_ptr<IFileResourceController> controller = RequireFileController(m_actor);
   PeerPath path = PeerPath::Resolve(*controller, m_actor.RootPath(), r.Request->SavePath(), args.SavePath());
   if (!args.IsPermitOperation || !path.Allowed) {

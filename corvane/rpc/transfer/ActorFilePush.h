@@ -61,6 +61,8 @@ class ActorFilePush {
   /// Opens the ".pyrn" file and the channel; failures throw.
   void Prepare(Reception& reception);
   Result ReceiveData(Reception& reception);
+  /// Stores the reception's `result` and raises "OnFileTransfered" with it.
+  void EndReception(Reception& reception, const Result& result);
 
   RpcActor& m_actor;
   ReplyWaits& m_waits;

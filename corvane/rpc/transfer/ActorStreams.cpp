@@ -181,25 +181,29 @@ void ActorStreams::Serve(Offer& offer) {
                   offer.Protocol == U::P_401_SendStreamToClient ? kFailureAtClient : kFailureAtSocketClient,
                   std::current_exception());
   }
-  if (ended && args) {
-    StreamStatusEventArgs done(*ended, args->Metadata(), args->StreamInfo());
-    done.SetBucket(args->Bucket());
-    done.Message = args->Message;
-    RaiseStreamTransfered(m_actor, done);
+  if (ended && args) RaiseEnded(*args, *ended);
+  std::optional<std::string> unanswered = Answer(offer);
+  if (!channel) return;
+  if (unanswered) {
+    // No data will come: end now rather than wait out the channel's Timeout.
+    ChannelScope scope(channel);
+    RaiseEnded(*args, streamOperator->SetResult(FailAfterLoop(*channel, Result::FromError(*unanswered))));
+    return;
   }
-  Answer(offer);
-  if (channel) ReceiveInto(*args, channel, request.Size);
+  ReceiveInto(*args, channel, request.Size);
 }
 
-void ActorStreams::Answer(const Offer& offer) {
+std::optional<std::string> ActorStreams::Answer(const Offer& offer) {
   // Work begun for an earlier connection of a reused actor does not answer on the current one.
-  if (m_actor.Generation() != offer.Generation) return;
+  if (m_actor.Generation() != offer.Generation) return TransferStatusText(CorvaneStatus::NotConnected);
   try {
     offer.Record->Metadata.reset();
     SendRecord(m_actor, U::P_1400_SendStreamToSocketClient_Response, *offer.Record);
+    return std::nullopt;
   } catch (...) {
-    // The sender learns of it by its own time-out; the receiving loop ends by the channel's.
+    // The sender learns of it by its own time-out.
     if (auto logger = m_actor.Logger()) Exception(*logger, &m_actor, std::current_exception());
+    return CurrentFailure();
   }
 }
 
@@ -210,7 +214,10 @@ void ActorStreams::ReceiveInto(StreamOperationEventArgs& args, const std::shared
   streamOperator.SetLength(size);
   Stream& bucket = *args.Bucket();
   ChunkSink sink = [&bucket](std::span<const uint8_t> chunk) { bucket.Write(chunk); };
-  Result result = streamOperator.SetResult(ReceiveOverChannel(*channel, streamOperator, sink).Result);
+  RaiseEnded(args, streamOperator.SetResult(ReceiveOverChannel(*channel, streamOperator, sink).Result));
+}
+
+void ActorStreams::RaiseEnded(const StreamOperationEventArgs& args, Result result) {
   StreamStatusEventArgs done(std::move(result), args.Metadata(), args.StreamInfo());
   done.SetBucket(args.Bucket());
   done.Message = args.Message;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <variant>
 
 #include <corvane/buffers/packages/Metadata.h>
@@ -56,8 +57,11 @@ class ActorStreams {
   void OnRequest(const MessageBody& message);
   void OnResponse(const MessageBody& message);
   void Serve(Offer& offer);
-  void Answer(const Offer& offer);
+  /// Sends the answer; the reason when it could not go out.
+  std::optional<std::string> Answer(const Offer& offer);
   void ReceiveInto(StreamOperationEventArgs& args, const std::shared_ptr<Channel>& channel, int64_t size);
+  /// Raises the one "OnStreamTransfered" of an accepted or refused stream, with `result`.
+  void RaiseEnded(const StreamOperationEventArgs& args, Result result);
 
   RpcActor& m_actor;
   ReplyWaits& m_waits;

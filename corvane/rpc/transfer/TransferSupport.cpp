@@ -68,6 +68,11 @@ Result UnansweredResult(WaitDataStatus status, const std::stop_token& token) {
   }
 }
 
+Result SettleOperator(const std::shared_ptr<FileOperator>& fileOperator, Result result) {
+  if (!fileOperator) return result;
+  return fileOperator->SetResult(std::move(result));
+}
+
 void AddressBack(const WaitRouterPackage& request, WaitRouterPackage& answer) {
   answer.SetRoute(request.Route());
   answer.SetSourceId(request.TargetId());

@@ -48,6 +48,9 @@ bool SendUnlessClosed(RpcActor& actor, uint64_t generation, int16_t protocol,
 /// The outcome of a wait for the other end's answer that ended without one: Overtime, Canceled
 /// when `token` stopped it, else Fail "未知错误" (the connection closed).
 Result UnansweredResult(WaitDataStatus status, const std::stop_token& token);
+/// Stores `result` in `fileOperator` when there is one, and returns it: an outcome settled before
+/// any transfer begins (no client with that ID) still reaches a caller that polls the operator.
+Result SettleOperator(const std::shared_ptr<FileOperator>& fileOperator, Result result);
 /// Runs `steps` on `fileOperator` and stores their outcome in it once they have returned (so
 /// after every file they opened is closed), Exception with its message when they throw, and
 /// returns it. Error "参数‘fileOperator’为空。" for a null operator.

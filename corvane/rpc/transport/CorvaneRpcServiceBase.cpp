@@ -7,6 +7,7 @@
 #include <corvane/core/results/StringResStore.h>
 #include <corvane/rpc/actor/RpcActor.h>
 #include <corvane/rpc/channels/Channel.h>
+#include <corvane/rpc/transfer/TransferSupport.h>
 #include <corvane/sockets/ClientNotFindException.h>
 
 namespace Corvane {
@@ -56,28 +57,32 @@ std::shared_ptr<Channel> CorvaneRpcServiceBase::CreateChannel(const std::string&
 Result CorvaneRpcServiceBase::PushFile(const std::string& targetId,
                                        std::shared_ptr<FileOperator> fileOperator) {
   auto actor = FindRpcActor(targetId);
-  if (!actor) return Result::FromError(MissingClientText(targetId));
+  if (!actor) return SettleOperator(fileOperator, Result::FromError(MissingClientText(targetId)));
   return actor->PushFile(std::move(fileOperator));
 }
 
 Task<Result> CorvaneRpcServiceBase::PushFileAsync(std::string targetId,
                                                   std::shared_ptr<FileOperator> fileOperator) {
   auto actor = FindRpcActor(targetId);
-  if (!actor) return Task<Result>::FromResult(Result::FromError(MissingClientText(targetId)));
+  if (!actor)
+    return Task<Result>::FromResult(
+        SettleOperator(fileOperator, Result::FromError(MissingClientText(targetId))));
   return actor->PushFileAsync(std::move(fileOperator));
 }
 
 Result CorvaneRpcServiceBase::PullFile(const std::string& targetId,
                                        std::shared_ptr<FileOperator> fileOperator) {
   auto actor = FindRpcActor(targetId);
-  if (!actor) return Result::FromError(MissingClientText(targetId));
+  if (!actor) return SettleOperator(fileOperator, Result::FromError(MissingClientText(targetId)));
   return actor->PullFile(std::move(fileOperator));
 }
 
 Task<Result> CorvaneRpcServiceBase::PullFileAsync(std::string targetId,
                                                   std::shared_ptr<FileOperator> fileOperator) {
   auto actor = FindRpcActor(targetId);
-  if (!actor) return Task<Result>::FromResult(Result::FromError(MissingClientText(targetId)));
+  if (!actor)
+    return Task<Result>::FromResult(
+        SettleOperator(fileOperator, Result::FromError(MissingClientText(targetId))));
   return actor->PullFileAsync(std::move(fileOperator));
 }
 

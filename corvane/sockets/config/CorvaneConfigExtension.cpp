@@ -1,3 +1,4 @@
+#include <corvane/sockets/BaseSocket.h>
 #include <corvane/sockets/config/CorvaneConfigExtension.h>
 #include <corvane/sockets/tls/SslOption.h>
 
@@ -123,6 +124,11 @@ const DependencyProperty<bool>& Keys::EnableBroadcastProperty() {
 
 CorvaneConfig& SetBufferLength(CorvaneConfig& config, int32_t value) {
   return Store(config, Keys::BufferLengthProperty(), value);
+}
+
+std::optional<int32_t> KernelBufferLength(const CorvaneConfig& config) {
+  if (!config.HasValue(Keys::BufferLengthProperty())) return std::nullopt;
+  return std::max(config.GetValue(Keys::BufferLengthProperty()), BaseSocket::kMinBufferLength);
 }
 CorvaneConfig& SetDataHandlingAdapter(CorvaneConfig& config, DataHandlingAdapterFactory value) {
   return Store(config, Keys::DataHandlingAdapterProperty(), std::move(value));

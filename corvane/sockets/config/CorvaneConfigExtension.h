@@ -52,7 +52,8 @@ inline constexpr std::chrono::milliseconds kDefaultConnectTimeout{5000};
 /// The keys, each registered under its name with CorvaneConfigExtension as owner.
 class CorvaneConfigExtension {
  public:
-  /// 65536: receive block size and socket buffer sizes.
+  /// 65536: receive block size; when set, also the kernel's socket buffer sizes (see
+  /// KernelBufferLength).
   static const DependencyProperty<int32_t>& BufferLengthProperty();
   /// Empty: the connection then installs a new NormalDataHandlingAdapter at every connect.
   static const DependencyProperty<DataHandlingAdapterFactory>& DataHandlingAdapterProperty();
@@ -97,6 +98,11 @@ class CorvaneConfigExtension {
 };
 
 CorvaneConfig& SetBufferLength(CorvaneConfig& config, int32_t value);
+/// The size a socket asks of the kernel for its send and receive buffers: "BufferLength" (at least
+/// 1024) when the configuration sets it, else none. Without a size the kernel grows the buffers
+/// with the connection; a fixed size turns that off and caps a long transfer over a real network.
+/// The buffers in user space use BufferLength either way.
+std::optional<int32_t> KernelBufferLength(const CorvaneConfig& config);
 CorvaneConfig& SetDataHandlingAdapter(CorvaneConfig& config, DataHandlingAdapterFactory value);
 CorvaneConfig& SetReceiveType(CorvaneConfig& config, ReceiveType value);
 CorvaneConfig& SetUdpDataHandlingAdapter(CorvaneConfig& config, UdpDataHandlingAdapterFactory value);

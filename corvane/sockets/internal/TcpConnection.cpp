@@ -367,14 +367,16 @@ void TcpConnection::WaitUntilQuiet() const {
   m_stateChanged.wait(lock, quiet);
 }
 
-std::shared_ptr<SocketHandle> OpenSocket(const asio::ip::tcp::endpoint& remote, int32_t bufferLength,
-                                         bool noDelay, const asio::ip::tcp::endpoint* bind,
-                                         bool reuseAddress) {
+std::shared_ptr<SocketHandle> OpenSocket(const asio::ip::tcp::endpoint& remote,
+                                         std::optional<int32_t> kernelBufferLength, bool noDelay,
+                                         const asio::ip::tcp::endpoint* bind, bool reuseAddress) {
   auto& loop = IoLoops::Default().Next();
   asio::ip::tcp::socket socket(loop.Context());
   socket.open(remote.protocol());
-  socket.set_option(asio::socket_base::receive_buffer_size(bufferLength));
-  socket.set_option(asio::socket_base::send_buffer_size(bufferLength));
+  if (kernelBufferLength) {
+    socket.set_option(asio::socket_base::receive_buffer_size(*kernelBufferLength));
+    socket.set_option(asio::socket_base::send_buffer_size(*kernelBufferLength));
+  }
   socket.set_option(asio::ip::tcp::no_delay(noDelay));
   if (bind) {
     if (reuseAddress) socket.set_option(asio::socket_base::reuse_address(true));

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -170,11 +171,12 @@ class TcpConnection final : public std::enable_shared_from_this<TcpConnection> {
   BrokenHandler m_onBroken;
 };
 
-/// Opens a stream socket for the endpoint's family with the buffer sizes and no-delay option, and
-/// binds it when `bind` is given. Throws the system's error.
-std::shared_ptr<SocketHandle> OpenSocket(const asio::ip::tcp::endpoint& remote, int32_t bufferLength,
-                                         bool noDelay, const asio::ip::tcp::endpoint* bind,
-                                         bool reuseAddress);
+/// Opens a stream socket for the endpoint's family with the no-delay option and the kernel's buffer
+/// sizes (left to the kernel when none), and binds it when `bind` is given. Throws the system's
+/// error.
+std::shared_ptr<SocketHandle> OpenSocket(const asio::ip::tcp::endpoint& remote,
+                                         std::optional<int32_t> kernelBufferLength, bool noDelay,
+                                         const asio::ip::tcp::endpoint* bind, bool reuseAddress);
 
 /// Connects within `timeout`. TimeoutException "操作超时" when it takes longer. A refusal is the
 /// system's error text when `systemErrorText`, else `refusedText`; a shutdown of the socket (its

@@ -49,10 +49,12 @@ TcpListener::TcpListener(const asio::ip::tcp::endpoint& endPoint, const Options&
     m_acceptor.set_option(asio::ip::v6_only(true), error);
     ThrowIf(error);
   }
-  m_acceptor.set_option(asio::socket_base::receive_buffer_size(options.BufferLength), error);
-  ThrowIf(error);
-  m_acceptor.set_option(asio::socket_base::send_buffer_size(options.BufferLength), error);
-  ThrowIf(error);
+  if (options.KernelBufferLength) {
+    m_acceptor.set_option(asio::socket_base::receive_buffer_size(*options.KernelBufferLength), error);
+    ThrowIf(error);
+    m_acceptor.set_option(asio::socket_base::send_buffer_size(*options.KernelBufferLength), error);
+    ThrowIf(error);
+  }
   if (previewBind) previewBind(m_acceptor.native_handle());
   m_acceptor.bind(endPoint, error);
   ThrowIf(error);
@@ -109,8 +111,10 @@ void TcpListener::OnAccepted(const std::error_code& error) {
   std::shared_ptr<SocketHandle> handle;
   try {
     std::error_code ignored;
-    socket->set_option(asio::socket_base::receive_buffer_size(m_options.BufferLength), ignored);
-    socket->set_option(asio::socket_base::send_buffer_size(m_options.BufferLength), ignored);
+    if (m_options.KernelBufferLength) {
+      socket->set_option(asio::socket_base::receive_buffer_size(*m_options.KernelBufferLength), ignored);
+      socket->set_option(asio::socket_base::send_buffer_size(*m_options.KernelBufferLength), ignored);
+    }
     if (m_options.NoDelay) socket->set_option(asio::ip::tcp::no_delay(true), ignored);
     int fd = socket->native_handle();
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);

@@ -30,7 +30,8 @@ class SocketHandle;
 class TcpListener final : public std::enable_shared_from_this<TcpListener> {
  public:
   struct Options {
-    int32_t BufferLength = 0;
+    /// The kernel's send and receive buffer size; none leaves them to the kernel.
+    std::optional<int32_t> KernelBufferLength;
     int Backlog = 0;
     bool NoDelay = false;
   };

@@ -122,8 +122,9 @@ std::shared_ptr<detail::TcpConnection> TcpClientBase::OpenConnection(const IPEnd
   auto bindHost = config->GetValue(Keys::BindIPHostProperty());
   std::optional<asio::ip::tcp::endpoint> bind;
   if (bindHost && bindHost->EndPoint()) bind = ToAsio(*bindHost->EndPoint());
-  auto socket = detail::OpenSocket(remote, BufferLength(), config->GetValue(Keys::NoDelayProperty()),
-                                   bind ? &*bind : nullptr, config->GetValue(Keys::ReuseAddressProperty()));
+  auto socket =
+      detail::OpenSocket(remote, KernelBufferLength(*config), config->GetValue(Keys::NoDelayProperty()),
+                         bind ? &*bind : nullptr, config->GetValue(Keys::ReuseAddressProperty()));
   SetMainSocket(socket);
   ConnectingEventArgs e(socket);
   RunConnecting(e);

@@ -99,6 +99,7 @@ void TcpServiceBase::LoadConfig(const std::shared_ptr<CorvaneConfig>& config) {
     std::lock_guard lock(m_mutex);
     if (auto factory = config->GetValue(Keys::GetDefaultNewIDProperty())) m_getDefaultNewID = factory;
     m_backlog = config->GetValue(Keys::BacklogProperty());
+    m_kernelBufferLength = KernelBufferLength(*config);
     m_sslOption = serviceOption;
   }
   m_usePlugin.store(config->IsUsePlugin());
@@ -176,11 +177,11 @@ IService& TcpServiceBase::Start() {
 std::vector<NetworkMonitor> TcpServiceBase::Listen(const std::vector<IPHost>& hosts) {
   if (weak_from_this().expired()) throw InvalidOperationException("TCP服务必须由std::shared_ptr持有。");
   detail::TcpListener::Options options;
-  options.BufferLength = BufferLength();
   options.NoDelay = m_noDelay.load();
   {
     std::lock_guard lock(m_mutex);
     options.Backlog = m_backlog;
+    options.KernelBufferLength = m_kernelBufferLength;
   }
   std::vector<NetworkMonitor> monitors;
   try {

@@ -6,6 +6,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_set>
@@ -162,6 +163,7 @@ class TcpServiceBase : public BaseSocket,
   std::function<std::string()> m_getDefaultNewID;
   std::unordered_set<std::shared_ptr<detail::SocketHandle>> m_pending;  // sockets in their set-up, for Stop
   int32_t m_backlog = 100;
+  std::optional<int32_t> m_kernelBufferLength;  // none: the kernel sizes the sockets' buffers
   std::atomic<int64_t> m_nextId{0};
   std::atomic<int32_t> m_maxCount{10000};
   std::atomic<Corvane::ServerState> m_serverState{Corvane::ServerState::None};

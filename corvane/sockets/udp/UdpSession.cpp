@@ -362,11 +362,13 @@ void UdpSessionBase::OpenBound(const IPHost& host) {
   const sockaddr_storage address = detail::ToSockAddr(*host.EndPoint());
   auto channel = OpenChannel(address.ss_family == AF_INET6 ? asio::ip::udp::v6() : asio::ip::udp::v4());
   auto config = Config();
-  const int bufferLength = BufferLength();
+  const std::optional<int32_t> kernelBufferLength = KernelBufferLength(*config);
   int bindError = 0;
   channel->WithHandle([&](int fd) {
-    SetOption(fd, SOL_SOCKET, SO_RCVBUF, bufferLength);
-    SetOption(fd, SOL_SOCKET, SO_SNDBUF, bufferLength);
+    if (kernelBufferLength) {
+      SetOption(fd, SOL_SOCKET, SO_RCVBUF, *kernelBufferLength);
+      SetOption(fd, SOL_SOCKET, SO_SNDBUF, *kernelBufferLength);
+    }
     SetOption(fd, SOL_SOCKET, SO_BROADCAST,
               config->GetValue(CorvaneConfigExtension::EnableBroadcastProperty()));
     if (config->GetValue(CorvaneConfigExtension::ReuseAddressProperty()))

@@ -20,6 +20,8 @@
 #include <corvane/rpc/messages/PayloadReader.h>
 #include <corvane/rpc/transfer/CorvaneRpcFileStream.h>
 #include <corvane/rpc/transfer/FileOperator.h>
+#include <corvane/rpc/transfer/FileResourceController.h>
+#include <corvane/rpc/transfer/TransferSupport.h>
 #include <corvane/rpc/transfer/WaitFileInfoPackage.h>
 #include <corvane/rpc/transfer/WaitSmallFilePackage.h>
 #include <corvane/rpc/transfer/WaitTransferPackage.h>
@@ -157,6 +159,22 @@ TEST_F(TcpFileTransferTest, MissingClientsAndRefusedRoutesEndInResultsNotWaits) 
   const std::string missing = "没有找到ID为carol的客户端。";
   EXPECT_EQ(Host.Service->PushFile("carol", Operator(ServiceRoot() / "x", "x")).Message(), missing);
   EXPECT_EQ(Host.Service->PullFileAsync("carol", Operator("x", "x")).Get().Message(), missing);
+  // A caller that polls the operator sees the same end, whichever form it used.
+  const std::vector<std::function<Result(std::shared_ptr<FileOperator>)>> serviceForms = {
+      [&](auto op) { return Host.Service->PushFile("carol", op); },
+      [&](auto op) { return Host.Service->PushFileAsync("carol", op).Get(); },
+      [&](auto op) { return Host.Service->PullFile("carol", op); },
+      [&](auto op) { return Host.Service->PullFileAsync("carol", op).Get(); },
+      [&](auto op) { return Host.Service->FindRpcActor("alice")->PushFile("carol", op); },
+      [&](auto op) { return Host.Service->FindRpcActor("alice")->PullFile("carol", op); },
+  };
+  for (const auto& form : serviceForms) {
+    auto op = Operator("x", "x");
+    form(op);
+    EXPECT_EQ(op->Result().ResultCode(), ResultCode::Error);
+    EXPECT_EQ(op->Result().Message(), missing);
+  }
+  EXPECT_EQ(Host.Service->PushFile("carol", nullptr).Message(), missing);
   EXPECT_EQ(alice.Client->PushFile("carol", Operator(Folder / "alice" / "a.txt", "a.txt")).Message(),
             missing);
   EXPECT_EQ(alice.Client->PullFile("carol", Operator("a.txt", "a.txt")).ResultCode(), ResultCode::Fail);
@@ -218,8 +236,13 @@ TEST_F(TcpFileTransferTest, RefusalsAndPathsOutsideTheRootTouchNoFile) {
   Result declined = alice.Client->PushFile("bob", Operator(Folder / "alice" / "a.txt", "a.txt"));
   EXPECT_EQ(declined.ResultCode(), ResultCode::Error);
   EXPECT_EQ(declined.Message(), "远程终端拒绝该操作，反馈信息：不要。");
-  EXPECT_TRUE(WaitUntil([&] { return bob.Log->Count() == 1; }));
+  EXPECT_EQ(bob.Log->Count(), 1u) << "the receiver's handler heard the end before the answer left";
   EXPECT_EQ(bob.Log->Last().ResultCode(), ResultCode::Fail);
+  bob.Plugin->SetFileTransfering(
+      [](TcpCorvaneRpcClient&, FileOperationEventArgs& e) { e.IsPermitOperation = true; });
+  Result noFolderThere = alice.Client->PushFile("bob", Operator(Folder / "alice" / "a.txt", "none/a.txt"));
+  EXPECT_EQ(noFolderThere.Message(), "目录‘" + (Folder / "bob" / "none").string() + "’不存在。");
+  EXPECT_EQ(bob.Log->Count(), 2u);
 }
 
 TEST_F(TcpFileTransferTest, ACancelEndsBothEndsAsCanceledAndKeepsTheOldFile) {
@@ -374,6 +397,184 @@ TEST_F(TcpFileTransferTest, AThirdClientCanNeitherTakeAGrantNorForgeAVerdict) {
   });
   Result pushed = alice.Client->PushFile("bob", Operator(Folder / "alice" / "b.bin", "taken"));
   EXPECT_EQ(pushed.ResultCode(), ResultCode::Error);
+}
+
+/// A controller that describes every file as `Claimed` bytes long, whatever it holds.
+class ShortDescriptions : public FileResourceController {
+ public:
+  explicit ShortDescriptions(int64_t claimed) : m_claimed(claimed) {}
+  void GetFileInfo(const std::filesystem::path& path, bool md5, RemoteFileInfo& fileInfo) const override {
+    FileResourceController::GetFileInfo(path, md5, fileInfo);
+    fileInfo.Length = m_claimed;
+  }
+
+ private:
+  const int64_t m_claimed;
+};
+
+TEST_F(TcpFileTransferTest, AReceiverStopsAsSoonAsDataWouldPassTheApprovedLength) {
+  FileClient alice(Host, Folder / "alice", "alice");
+  WriteRandom(ServiceRoot() / "long.bin", 3 * 524288 + 100);
+  WriteText(Folder / "alice" / "long.bin", "the old file");
+  const int64_t announced = 524288 + 10;
+  Host.Service->FindRpcActor("alice")->SetFileController(std::make_shared<ShortDescriptions>(announced));
+
+  Result pushed = Host.Service->PushFile("alice", Operator("long.bin", "long.bin"));
+  const std::string tooLong = "已完成传输，但是文件长度不对。";
+  // Canceled when the receiver's stop reached the pusher mid-file, Error when the pusher had
+  // handed every chunk to the channel and heard of it in the verdict.
+  EXPECT_TRUE(pushed.ResultCode() == ResultCode::Canceled || pushed.ResultCode() == ResultCode::Error)
+      << static_cast<int>(pushed.ResultCode());
+  EXPECT_EQ(pushed.Message(), tooLong) << "the pusher hears the receiver's reason";
+  ASSERT_TRUE(WaitUntil([&] { return alice.Log->Count() == 1; }));
+  EXPECT_EQ(alice.Log->Last().ResultCode(), ResultCode::Error);
+  EXPECT_EQ(alice.Log->Last().Message(), tooLong);
+  EXPECT_EQ(ReadText(Folder / "alice" / "long.bin"), "the old file");
+  EXPECT_LE(
+      static_cast<int64_t>(fs::file_size(CorvaneRpcFileStream::DataPath(Folder / "alice" / "long.bin"))),
+      announced)
+      << "nothing past the approved length was written";
+}
+
+/// Makes `client` answer every push request at once, ahead of its own engine, with what `Forge`
+/// makes of the request (nothing while empty). The engine refuses the push afterwards with "太晚",
+/// which a pusher that took the forged answer no longer hears.
+class ForgedPushAnswers {
+ public:
+  using Forge = std::function<void(TcpCorvaneRpcClient& client, const WaitFileInfoPackage& request)>;
+
+  explicit ForgedPushAnswers(FileClient& client) {
+    client.Plugin->SetFileTransfering(
+        [](TcpCorvaneRpcClient&, FileOperationEventArgs& e) { e.Message = "太晚"; });
+    client.Tap([state = m_state, &client](int16_t protocol, std::span<const uint8_t> payload) {
+      if (protocol != U::P_502_PushFile_Request) return;
+      Forge forge;
+      {
+        std::lock_guard lock(state->Mutex);
+        forge = state->Current;
+      }
+      if (forge) forge(*client.Client, ReadRecord<WaitFileInfoPackage>(payload));
+    });
+  }
+  void Set(Forge forge) {
+    std::lock_guard lock(m_state->Mutex);
+    m_state->Current = std::move(forge);
+  }
+
+ private:
+  // Shared with the tap, which the client keeps.
+  struct State {
+    std::mutex Mutex;
+    Forge Current;
+  };
+  std::shared_ptr<State> m_state = std::make_shared<State>();
+};
+
+TEST_F(TcpFileTransferTest, APusherRefusesAResumePositionOutsideItsFile) {
+  FileClient alice(Host, Folder / "alice", "alice");
+  const int64_t size = 700000;
+  WriteRandom(ServiceRoot() / "p.bin", size);
+  ForgedPushAnswers answers(alice);
+  for (int64_t position : {int64_t{-1}, size + 1}) {
+    SCOPED_TRACE(position);
+    std::shared_ptr<Channel> channel = alice.Client->CreateChannel();
+    answers.Set(
+        [id = channel->ID(), position](TcpCorvaneRpcClient& client, const WaitFileInfoPackage& request) {
+          WaitTransferPackage accepted;
+          AddressBack(request, accepted);
+          accepted.SetStatus(ToValue(CorvaneStatus::Success));
+          accepted.SetChannelID(id);
+          accepted.SetPosition(position);
+          SendAs(client, U::P_1502_PushFile_Response, accepted);
+        });
+    auto op = Operator("p.bin", "p.bin");
+    Result pushed = Host.Service->PushFile("alice", op);
+    EXPECT_EQ(pushed.ResultCode(), ResultCode::Error);
+    EXPECT_EQ(pushed.Message(), "续传位置超出文件长度。");
+    EXPECT_EQ(op->CompletedLength(), 0) << "nothing was read";
+    ASSERT_TRUE(WaitUntil([&] { return channel->Status() == ChannelStatus::Cancel; }))
+        << "the channel's owner hears why";
+    EXPECT_EQ(channel->LastOperationMes(), "续传位置超出文件长度。");
+  }
+}
+
+TEST_F(TcpFileTransferTest, AFileOwnerRefusesABeginPositionOutsideTheGrantedFile) {
+  FileClient alice(Host, Folder / "alice", "alice");
+  const int64_t size = 700000;
+  WriteRandom(ServiceRoot() / "s.bin", size);
+  int64_t sign = 1;
+  size_t ended = 0;
+  for (int64_t position : {int64_t{-1}, size + 1}) {
+    SCOPED_TRACE(position);
+    auto granted = std::make_shared<Catch>(U::P_1500_PullFile_Response);
+    alice.Tap([granted](int16_t protocol, auto payload) { granted->See(protocol, payload); });
+    auto begun = std::make_shared<Catch>(U::P_1501_BeginPullFile_Response);
+    alice.Tap([begun](int16_t protocol, auto payload) { begun->See(protocol, payload); });
+    WaitFileInfoPackage request;
+    request.SetSign(sign++);
+    request.SetResourcePath(std::string("s.bin"));
+    request.SetSavePath(std::string("s.bin"));
+    SendAs(*alice.Client, U::P_500_PullFile_Request, request);
+    std::optional<WaitFileInfoPackage> grant = granted->Wait<WaitFileInfoPackage>();
+    ASSERT_TRUE(grant);
+    ASSERT_EQ(grant->Status(), ToValue(CorvaneStatus::Success));
+
+    std::shared_ptr<Channel> channel = alice.Client->CreateChannel();
+    WaitTransferPackage begin;
+    begin.SetSign(sign++);
+    begin.SetEventHashCode(grant->EventHashCode());
+    begin.SetChannelID(channel->ID());
+    begin.SetPosition(position);
+    SendAs(*alice.Client, U::P_501_BeginPullFile_Request, begin);
+    std::optional<WaitTransferPackage> answer = begun->Wait<WaitTransferPackage>();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->Status(), ToValue(CorvaneStatus::Exception));
+    EXPECT_EQ(answer->Message(), "续传位置超出文件长度。");
+    ++ended;
+    ASSERT_TRUE(WaitUntil([&] { return Host.Service->Log->Count() == ended; }));
+    EXPECT_EQ(Host.Service->Log->Last().ResultCode(), ResultCode::Error);
+    EXPECT_TRUE(WaitUntil([&] { return channel->Status() == ChannelStatus::Cancel; }))
+        << "the puller's channel hears why";
+    EXPECT_EQ(channel->LastOperationMes(), "续传位置超出文件长度。");
+    EXPECT_FALSE(channel->MoveNext()) << "no data left the owner before its cancel";
+  }
+}
+
+TEST_F(TcpFileTransferTest, APusherTakesARefusalWhoseFieldsAfterTheStatusCannotBeRead) {
+  FileClient alice(Host, Folder / "alice", "alice");
+  WriteText(ServiceRoot() / "r.txt", "refused");
+  ForgedPushAnswers answers(alice);
+  struct Case {
+    CorvaneStatus Status;
+    std::string Expected;
+  };
+  const std::vector<Case> cases = {
+      {CorvaneStatus::RemoteRefuse, "远程终端拒绝该操作，反馈信息：伪造。"},
+      {CorvaneStatus::RoutingNotAllowed, "不允许路由该包，信息：伪造。"},
+      {CorvaneStatus::Exception, "发生异常，信息：伪造。"},
+      // A success needs its channel and position: cut short, it is dropped, and the engine's own
+      // refusal that follows is the answer.
+      {CorvaneStatus::Success, "远程终端拒绝该操作，反馈信息：太晚。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.Status));
+    answers.Set([status = c.Status](TcpCorvaneRpcClient& client, const WaitFileInfoPackage& request) {
+      // Only the wait fields: what a peer that answers with a bare record sends.
+      WaitPushFileAckPackage bare;
+      AddressBack(request, bare);
+      bare.SetStatus(ToValue(status));
+      bare.SetMessage(std::string("伪造"));
+      SendAs(client, U::P_1502_PushFile_Response, bare);
+    });
+    auto op = Operator("r.txt", "r.txt");
+    op->SetTimeout(30s);
+    auto start = std::chrono::steady_clock::now();
+    Result pushed = Host.Service->PushFile("alice", op);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s) << "an answer, not a time-out";
+    EXPECT_EQ(pushed.ResultCode(), ResultCode::Error);
+    EXPECT_EQ(pushed.Message(), c.Expected);
+  }
+  EXPECT_FALSE(fs::exists(Folder / "alice" / "r.txt"));
 }
 
 TEST_F(TcpFileTransferTest, AGrantWhoseBeginNeverComesEndsAsOvertime) {
