@@ -34,9 +34,9 @@ class IHttpClient {
 /// challenge), then TLS inside the tunnel when the target asks for it.
 ///
 /// Responses are matched to requests by order. A request that timed out, was cancelled or sent
-/// with `onlyRequest` still owes its response: the next request first waits a short time for it
-/// and discards it, and replaces the connection when it does not come, so a late answer is never
-/// taken for the next one.
+/// with `onlyRequest` still owes its response: the next request that waits for its own first
+/// waits a short time for the owed ones and discards them, and replaces the connection when they
+/// do not come, so a late answer is never taken for the next one.
 /// Threads: requests of one client are serialised; any thread may call. The response of Request is
 /// handed over while its body may still arrive: read it (TryGetContent) or drop it before the next
 /// request. A disconnect wakes the waiting request.
