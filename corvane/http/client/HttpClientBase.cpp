@@ -9,6 +9,7 @@
 #include <corvane/http/adapters/HttpClientDataHandlingAdapter.h>
 #include <corvane/http/client/HttpConfigExtensions.h>
 #include <corvane/http/client/HttpProxyTunnel.h>
+#include <corvane/sockets/interfaces/ClientExtension.h>
 
 namespace Corvane {
 
@@ -50,8 +51,17 @@ ITcpClient& HttpClientBase::Connect(std::chrono::milliseconds timeout) {
 void HttpClientBase::ConnectThroughProxy(const HttpProxy& proxy, std::chrono::milliseconds timeout) {
   detail::OpenProxyTunnel(*this, proxy,
                           {[&](const IPEndPoint& at) { ConnectEndPoint(at, timeout, false); },
-                           [&](HttpRequest& request) { return RequestContent(request, false, timeout); }});
+                           [&](HttpRequest& request) { return RequestContent(request, false, timeout); },
+                           [&](const std::string& message) { CloseAtOnce(message); }});
   if (UseSsl()) StartTls(timeout);
+}
+
+void HttpClientBase::CloseAtOnce(const std::string& message) {
+  Close(message);
+  if (auto connection = CurrentConnection()) {
+    TryShutdown(*this, SocketShutdown::Both);
+    BreakOut(*connection, message, true);
+  }
 }
 
 std::shared_ptr<HttpResponse> HttpClientBase::Request(HttpRequest& request, bool onlyRequest,

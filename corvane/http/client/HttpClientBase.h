@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <stop_token>
+#include <string>
 
 #include <corvane/http/messages/HttpRequest.h>
 #include <corvane/http/messages/HttpResponse.h>
@@ -85,6 +86,9 @@ class HttpClientBase : public TcpClientBase, public virtual IHttpClientBase, pub
                                          bool readBody);
   void SettleOwedResponses(std::chrono::milliseconds timeout);
   void ConnectThroughProxy(const class HttpProxy& proxy, std::chrono::milliseconds timeout);
+  /// Close, and the connection has ended when it returns, even when the peer's close was under way
+  /// (Close then leaves the break to the receive loop, which the next connect could overtake).
+  void CloseAtOnce(const std::string& message);
   std::shared_ptr<HttpClientDataHandlingAdapter> ParserAdapter() const;
 
   std::recursive_mutex m_requestMutex;

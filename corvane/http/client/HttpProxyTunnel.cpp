@@ -43,7 +43,7 @@ bool ProxyCloses(const HttpResponse& answer) {
 
 }  // namespace
 
-void OpenProxyTunnel(ITcpClient& client, const HttpProxy& proxy, const ProxyTunnelSteps& steps) {
+void OpenProxyTunnel(const ITcpClient& client, const HttpProxy& proxy, const ProxyTunnelSteps& steps) {
   const auto target = client.RemoteIPHost();
   if (!target) throw ArgumentNullException(kNoHost);
   if (!proxy.Host().EndPoint()) throw ArgumentNullException(kNoHost);
@@ -56,7 +56,7 @@ void OpenProxyTunnel(ITcpClient& client, const HttpProxy& proxy, const ProxyTunn
     if (answer && answer->IsProxyAuthenticationRequired()) {
       AnswerChallenge(request, *answer, proxy);
       if (ProxyCloses(*answer) || !client.Online()) {
-        client.Close(kProxyClosed);
+        steps.Close(kProxyClosed);
         steps.ConnectToProxy(proxyEndPoint);
       }
       answer = steps.Exchange(request);
@@ -66,7 +66,7 @@ void OpenProxyTunnel(ITcpClient& client, const HttpProxy& proxy, const ProxyTunn
                                     : StringResStore::GetDescription(CorvaneStatus::UnknownError));
     }
   } catch (...) {
-    client.Close(kTunnelFailed);
+    steps.Close(kTunnelFailed);
     throw;
   }
 }

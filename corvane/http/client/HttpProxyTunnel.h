@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include <corvane/http/client/HttpConfigExtensions.h>
 #include <corvane/sockets/interfaces/ITcpClient.h>
@@ -21,6 +22,8 @@ struct ProxyTunnelSteps {
   std::function<void(const IPEndPoint& proxy)> ConnectToProxy;
   /// Sends the request and returns the answer with its body read; throws on a time-out.
   std::function<std::shared_ptr<HttpResponse>(HttpRequest& request)> Exchange;
+  /// Ends the connection to the proxy, ended when it returns (TcpConnectionBase::CloseAtOnce).
+  std::function<void(const std::string& message)> Close;
 };
 
 /// Connects `client` to `proxy` and asks it for a tunnel to the client's "RemoteIPHost", answering
@@ -30,6 +33,6 @@ struct ProxyTunnelSteps {
 /// "未指定代理的凭据。", "未指定代理身份验证质询。", "该凭证类型不支持" or the proxy's status
 /// message is thrown (ArgumentNullException "iPHost不能为空。" without a target or proxy address).
 /// The answer to the challenge carries the password and is never logged.
-void OpenProxyTunnel(ITcpClient& client, const HttpProxy& proxy, const ProxyTunnelSteps& steps);
+void OpenProxyTunnel(const ITcpClient& client, const HttpProxy& proxy, const ProxyTunnelSteps& steps);
 
 }  // namespace Corvane::detail

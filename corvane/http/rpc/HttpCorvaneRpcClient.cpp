@@ -11,11 +11,10 @@
 #include <corvane/rpc/CorvaneRpcUtility.h>
 #include <corvane/sockets/NotConnectedException.h>
 #include <corvane/sockets/config/Protocol.h>
+#include <corvane/sockets/interfaces/ClientExtension.h>
 
 namespace Corvane {
 namespace {
-
-constexpr const char* kProxyClosedText = "代理关闭了连接，随后重写连接。";
 
 bool IsUpgraded(const ITcpClientBase& client) {
   return client.Protocol() == CorvaneRpcUtility::CorvaneRpcProtocol();
@@ -47,16 +46,18 @@ void HttpCorvaneRpcClient::ConnectTcp(std::chrono::milliseconds timeout) {
     return;
   }
   detail::OpenProxyTunnel(*this, *proxy,
-                          {[&](const IPEndPoint& at) { ConnectToProxy(at, timeout); },
-                           [&](HttpRequest& request) { return Await(request, timeout); }});
+                          {[&](const IPEndPoint& at) { ConnectEndPoint(at, timeout, false); },
+                           [&](HttpRequest& request) { return Await(request, timeout); },
+                           [&](const std::string& message) { CloseAtOnce(message); }});
   if (UseSsl()) StartTls(timeout);
 }
 
-void HttpCorvaneRpcClient::ConnectToProxy(const IPEndPoint& proxy, std::chrono::milliseconds timeout) {
-  // Connect holds SyncRoot, so a close that the proxy began waits for it and Close finds the
-  // connection shut already; that connection ends here before the next one opens.
-  if (auto connection = CurrentConnection()) BreakOut(*connection, kProxyClosedText, false);
-  ConnectEndPoint(proxy, timeout, false);
+void HttpCorvaneRpcClient::CloseAtOnce(const std::string& message) {
+  Close(message);
+  if (auto connection = CurrentConnection()) {
+    TryShutdown(*this, SocketShutdown::Both);
+    BreakOut(*connection, message, true);
+  }
 }
 
 void HttpCorvaneRpcClient::Upgrade() {

@@ -44,7 +44,9 @@ class HttpCorvaneRpcClient : public TcpCorvaneRpcClient, public virtual IHttpCli
  private:
   /// The TCP connect, directly or through the proxy.
   void ConnectTcp(std::chrono::milliseconds timeout);
-  void ConnectToProxy(const IPEndPoint& proxy, std::chrono::milliseconds timeout);
+  /// Close, and the connection has ended when it returns: Connect holds SyncRoot, so a close that
+  /// the peer began waits for it meanwhile.
+  void CloseAtOnce(const std::string& message);
   void Upgrade();
   /// Sends `request` while the connection speaks HTTP and waits up to `timeout` for its answer,
   /// whose body is read first unless the answer switches the connection to CorvaneRpc.
