@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include <corvane/http/helpers/GetEnum.h>
+#include <corvane/http/helpers/HttpExtensions.h>
 
 namespace Corvane {
 namespace {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 
@@ -97,6 +98,31 @@ TEST_F(HttpClientAgainstPython, AnswersTheProxysBasicChallenge) {
 
   SetHttpProxy(*config, HttpProxy(IPHost("127.0.0.1", proxy.Port()), "user", "wrong"));
   EXPECT_EQ(ErrorOf([&] { without->Connect(); }), "Proxy Authentication Required");
+}
+
+TEST_F(HttpClientAgainstPython, ConnectsAgainWhenTheProxyClosesAfterItsChallenge) {
+  // The proxy answers its 407 as HTTP/1.0 and closes without saying so.
+  PortChild proxy{{"python3", PeersScript(), "proxy", "user:secret", "close"}};
+  auto client = ConnectedClient(m_server.Port(), [&](CorvaneConfig& config) {
+    SetHttpProxy(config, HttpProxy(IPHost("127.0.0.1", proxy.Port()), "user", "secret"));
+  });
+  auto request = Get("/served.bin", m_server.Port());
+  EXPECT_TRUE(GetBody(*client->RequestContent(*request)) == ReadFile(m_file));
+}
+
+TEST(HttpClient, RequestsThatWaitForNoAnswerKeepTheirConnection) {
+  RunningHttpService http(MakeFile("t.bin", 10));
+  auto client = ConnectedClient(http.Port);
+  std::atomic<int> drops{0};
+  client->Disconnected().Add([&](ITcpClientBase&, DisconnectEventArgs&) { ++drops; });
+  auto silent = Get("/silent", http.Port);
+  client->Request(*silent, true);
+  client->Request(*silent, true);
+  EXPECT_EQ(drops.load(), 0);
+  // A request that waits cannot be sure which answer is its own while the silent ones owe theirs.
+  auto hello = Get("/hello", http.Port);
+  EXPECT_EQ(GetBody(*client->RequestContent(*hello)), "hi");
+  EXPECT_EQ(drops.load(), 1);
 }
 
 TEST(HttpClient, TimeOutThenTheNextRequestIsNotAnsweredByTheLateResponse) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -126,6 +128,19 @@ TEST(HttpRequestWriting, TargetQueryAndFraming) {
   added.Query().Add("q", "a&b c");
   EXPECT_EQ(added.ToString(), "GET /s?q=a%26b%20c HTTP/1.1\r\n\r\n");
 
+  // Once Query changes, what SetUrl gave still goes out undecoded and unmerged; only the new
+  // entries are encoded.
+  HttpRequest extended;
+  AsGet(extended).SetUrl("/q?x=%41&a=1&a=2");
+  extended.Query().Add("a", "3&");
+  extended.Query().Add("b", "c d");
+  EXPECT_EQ(extended.ToString(), "GET /q?x=%41&a=1&a=2&a=3%26&b=c%20d HTTP/1.1\r\n\r\n");
+
+  // A peer's query is held decoded, so a changed one is encoded whole.
+  auto parsed = Parse<HttpRequest>("GET /q?x=%26 HTTP/1.1\r\n\r\n");
+  parsed->Query().Add("y", "1");
+  EXPECT_EQ(parsed->ToString(), "GET /q?x=%26&y=1 HTTP/1.1\r\n\r\n");
+
   HttpRequest body;
   AsPost(body).SetUrl("/e");
   SetHeader(body, "Content-Length", "99");
@@ -199,6 +214,9 @@ TEST(HttpHelpers, HeadersStatusAndPages) {
   SetStatus(SetStatus(response), "201", "Created");
   EXPECT_EQ(response.StatusCode(), "201");
   EXPECT_EQ(response.GetHeader(HttpHeaders::Server)->find(','), std::string::npos);
+  EXPECT_TRUE(std::regex_match(*response.GetHeader(HttpHeaders::Server),
+                               std::regex(R"(Corvane\.Http \d+\.\d+\.\d+\.\d+)")))
+      << *response.GetHeader(HttpHeaders::Server);
   EXPECT_EQ(response.GetHeader(HttpHeaders::Date)->find(','), 3u);  // "Fri, 06 Mar ..." has one comma
 
   HttpResponse page;
@@ -212,6 +230,27 @@ TEST(HttpHelpers, HeadersStatusAndPages) {
   HttpResponse twice;
   FromText(FromJson(twice, "{}"), "x");
   EXPECT_EQ(twice.GetHeader(HttpHeaders::ContentType), "text/plain;charset=UTF-8");
+}
+
+TEST(HttpHelpers, EnumerationsReadByNameOrNumber) {
+  const std::vector<std::pair<std::string, std::optional<HttpHeaders>>> cases = {
+      {"Host", HttpHeaders::Host},
+      {" ContentDisposition ", HttpHeaders::ContentDisposition},
+      {"28", HttpHeaders::Host},
+      {"+5", HttpHeaders::Trailer},
+      {"200", static_cast<HttpHeaders>(200)},  // a number need not name a member
+      {"host", std::nullopt},
+      {"300", std::nullopt},  // beyond the one-byte enumeration
+      {"-1", std::nullopt},
+      {"+-1", std::nullopt},
+      {"5x", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& [text, expected] : cases) {
+    HttpHeaders result = HttpHeaders::Via;
+    EXPECT_EQ(GetEnum(text, result), expected.has_value()) << text;
+    EXPECT_EQ(result, expected.value_or(HttpHeaders::Via)) << text;
+  }
 }
 
 TEST(HttpHelpers, ContentTypesAndBoundaries) {

@@ -3,7 +3,9 @@
 on the first line of standard output.
 
   http_peers.py server DIR          a plain file server (the standard library's)
-  http_peers.py proxy [USER:PASS]   a CONNECT proxy; with a credential it first answers 407
+  http_peers.py proxy [USER:PASS [close]]
+                                    a CONNECT proxy; with a credential it first answers 407, and
+                                    with "close" it does so as HTTP/1.0 and then closes, unannounced
 """
 import base64
 import functools
@@ -50,7 +52,7 @@ def pipe(a, b):
             (b if s is a else a).sendall(data)
 
 
-def handle_proxy(conn, credential):
+def handle_proxy(conn, credential, close_after_challenge):
     try:
         while True:
             head = read_head(conn)
@@ -70,9 +72,12 @@ def handle_proxy(conn, credential):
                 expected = "Basic " + base64.b64encode(credential.encode()).decode()
                 if headers.get("proxy-authorization") != expected:
                     body = b"authentication required"
-                    conn.sendall(b"HTTP/1.1 407 Proxy Authentication Required\r\n"
+                    version = b"HTTP/1.0" if close_after_challenge else b"HTTP/1.1"
+                    conn.sendall(version + b" 407 Proxy Authentication Required\r\n"
                                  b"Proxy-Authenticate: Digest realm=\"d\", nonce=\"n\", Basic realm=\"corvane\"\r\n"
                                  b"Content-Length: " + str(len(body)).encode() + b"\r\n\r\n" + body)
+                    if close_after_challenge:
+                        return
                     continue
             host, port = target.rsplit(":", 1)
             upstream = socket.create_connection((host, int(port)))
@@ -84,18 +89,18 @@ def handle_proxy(conn, credential):
         conn.close()
 
 
-def serve_proxy(credential):
+def serve_proxy(credential, close_after_challenge):
     listener = socket.socket()
     listener.bind(("127.0.0.1", 0))
     listener.listen(16)
     print(listener.getsockname()[1], flush=True)
     while True:
         conn, _ = listener.accept()
-        threading.Thread(target=handle_proxy, args=(conn, credential), daemon=True).start()
+        threading.Thread(target=handle_proxy, args=(conn, credential, close_after_challenge), daemon=True).start()
 
 
 if __name__ == "__main__":
     if sys.argv[1] == "server":
         serve_files(sys.argv[2])
     else:
-        serve_proxy(sys.argv[2] if len(sys.argv) > 2 else None)
+        serve_proxy(sys.argv[2] if len(sys.argv) > 2 else None, sys.argv[3:] == ["close"])

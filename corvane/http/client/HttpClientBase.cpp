@@ -7,18 +7,15 @@
 #include <corvane/core/results/CorvaneStatus.h>
 #include <corvane/core/results/StringResStore.h>
 #include <corvane/http/adapters/HttpClientDataHandlingAdapter.h>
-#include <corvane/http/client/AuthenticationChallenge.h>
 #include <corvane/http/client/HttpConfigExtensions.h>
-#include <corvane/http/helpers/HttpExtensions.h>
+#include <corvane/http/client/HttpProxyTunnel.h>
+#include <corvane/sockets/interfaces/ClientExtension.h>
 
 namespace Corvane {
 
 namespace {
 
 constexpr int32_t kBuildSize = 65536;
-constexpr const char* kNoCredential = "未指定代理的凭据。";
-constexpr const char* kNoChallenge = "未指定代理身份验证质询。";
-constexpr const char* kProxyClosed = "代理要求关闭连接，随后重写连接。";
 constexpr const char* kReplacedText = "HTTP连接因未收到的响应而重建。";
 
 std::string StatusText(CorvaneStatus status) {
@@ -52,36 +49,18 @@ ITcpClient& HttpClientBase::Connect(std::chrono::milliseconds timeout) {
 }
 
 void HttpClientBase::ConnectThroughProxy(const HttpProxy& proxy, std::chrono::milliseconds timeout) {
-  const auto target = RemoteIPHost();
-  if (!target) throw ArgumentNullException("iPHost不能为空。");
-  if (!proxy.Host().EndPoint()) throw ArgumentNullException("iPHost不能为空。");
-  const auto proxyEndPoint = *proxy.Host().EndPoint();
-  ConnectEndPoint(proxyEndPoint, timeout, false);
-  try {
-    HttpRequest request;
-    InitHeaders(request);
-    SetHost(request, target->Host());
-    request.SetUrl(target->Host(), true);
-    AsMethod(request, "CONNECT");
-    auto response = RequestContent(request, false, timeout);
-    if (response && response->IsProxyAuthenticationRequired()) {
-      if (!proxy.Credential()) throw CorvaneException(kNoCredential);
-      const auto header = response->GetHeader(HttpHeaders::ProxyAuthenticate);
-      if (!header || header->empty()) throw CorvaneException(kNoChallenge);
-      AuthenticationChallenge challenge(*header, *proxy.Credential(), 0);
-      SetHeader(request, HttpHeaders::ProxyAuthorization, challenge.ToString());
-      if (response->CloseConnection() || !Online()) {
-        Close(kProxyClosed);
-        ConnectEndPoint(proxyEndPoint, timeout, false);
-      }
-      response = RequestContent(request, false, timeout);
-    }
-    if (!response || response->StatusCode() != "200")
-      throw CorvaneException(response ? response->StatusMessage() : StatusText(CorvaneStatus::UnknownError));
-    if (UseSsl()) StartTls(timeout);
-  } catch (...) {
-    Close("代理连接失败。");
-    throw;
+  detail::OpenProxyTunnel(*this, proxy,
+                          {[&](const IPEndPoint& at) { ConnectEndPoint(at, timeout, false); },
+                           [&](HttpRequest& request) { return RequestContent(request, false, timeout); },
+                           [&](const std::string& message) { CloseAtOnce(message); }});
+  if (UseSsl()) StartTls(timeout);
+}
+
+void HttpClientBase::CloseAtOnce(const std::string& message) {
+  Close(message);
+  if (auto connection = CurrentConnection()) {
+    TryShutdown(*this, SocketShutdown::Both);
+    BreakOut(*connection, message, true);
   }
 }
 
@@ -113,7 +92,8 @@ std::shared_ptr<HttpResponse> HttpClientBase::Exchange(HttpRequest& request, boo
                                                        std::chrono::milliseconds timeout,
                                                        std::stop_token token, bool readBody) {
   std::lock_guard requestLock(m_requestMutex);
-  SettleOwedResponses(timeout);
+  // Only a request that waits could take an owed response for its own.
+  if (!onlyRequest) SettleOwedResponses(timeout);
   ByteBlock block(kBuildSize);
   request.Build(block);
   auto slot = std::make_shared<Slot>();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <stop_token>
+#include <string>
 
 #include <corvane/http/messages/HttpRequest.h>
 #include <corvane/http/messages/HttpResponse.h>
@@ -34,9 +35,9 @@ class IHttpClient {
 /// challenge), then TLS inside the tunnel when the target asks for it.
 ///
 /// Responses are matched to requests by order. A request that timed out, was cancelled or sent
-/// with `onlyRequest` still owes its response: the next request first waits a short time for it
-/// and discards it, and replaces the connection when it does not come, so a late answer is never
-/// taken for the next one.
+/// with `onlyRequest` still owes its response: the next request that waits for its own first
+/// waits a short time for the owed ones and discards them, and replaces the connection when they
+/// do not come, so a late answer is never taken for the next one.
 /// Threads: requests of one client are serialised; any thread may call. The response of Request is
 /// handed over while its body may still arrive: read it (TryGetContent) or drop it before the next
 /// request. A disconnect wakes the waiting request.
@@ -85,6 +86,9 @@ class HttpClientBase : public TcpClientBase, public virtual IHttpClientBase, pub
                                          bool readBody);
   void SettleOwedResponses(std::chrono::milliseconds timeout);
   void ConnectThroughProxy(const class HttpProxy& proxy, std::chrono::milliseconds timeout);
+  /// Close, and the connection has ended when it returns, even when the peer's close was under way
+  /// (Close then leaves the break to the receive loop, which the next connect could overtake).
+  void CloseAtOnce(const std::string& message);
   std::shared_ptr<HttpClientDataHandlingAdapter> ParserAdapter() const;
 
   std::recursive_mutex m_requestMutex;

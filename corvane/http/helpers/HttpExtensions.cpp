@@ -1,6 +1,7 @@
 #include <corvane/http/helpers/HttpExtensions.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <filesystem>
 
@@ -28,6 +29,14 @@ std::string Extension(const std::string& path) {
   return dot == std::string::npos ? std::string() : name.substr(dot);
 }
 
+// Ends a response whose stream failed; the stream's own failure is the one to report.
+void CompleteQuietly(HttpResponse& response) {
+  try {
+    response.Complete();
+  } catch (...) {
+  }
+}
+
 void StreamRange(HttpResponse& response, FileStorageReader& reader, int64_t start, int64_t length,
                  int64_t maxSpeed, int32_t bufferLen) {
   if (length <= 0) return;
@@ -36,13 +45,21 @@ void StreamRange(HttpResponse& response, FileStorageReader& reader, int64_t star
   gate.SetMaximum(maxSpeed);
   std::vector<uint8_t> buffer(static_cast<size_t>(std::max(bufferLen, 1)));
   int64_t remaining = length;
-  while (remaining > 0) {
-    const auto want = static_cast<size_t>(std::min<int64_t>(remaining, static_cast<int64_t>(buffer.size())));
-    const int32_t count = reader.Read(std::span(buffer.data(), want));
-    if (count <= 0) break;
-    gate.AddCheckWait(count);
-    response.WriteContent(std::span<const uint8_t>(buffer.data(), static_cast<size_t>(count)));
-    remaining -= count;
+  try {
+    while (remaining > 0) {
+      const auto want =
+          static_cast<size_t>(std::min<int64_t>(remaining, static_cast<int64_t>(buffer.size())));
+      const int32_t count = reader.Read(std::span(buffer.data(), want));
+      if (count <= 0) break;
+      gate.AddCheckWait(count);
+      response.WriteContent(std::span<const uint8_t>(buffer.data(), static_cast<size_t>(count)));
+      remaining -= count;
+    }
+  } catch (...) {
+    // Once the header is out the peer waits for the declared rest, so the connection ends; before
+    // that the caller may still answer the failure.
+    if (remaining < length) CompleteQuietly(response);
+    throw;
   }
   // The file shrank: the peer was promised more, so the connection ends rather than hangs.
   if (remaining > 0) response.Complete();
@@ -70,6 +87,19 @@ void SetContentTypeByExtension(HttpBase& message, std::string_view extension) {
   std::string type = HttpTools::GetContentTypeFromExtension(extension);
   ReplaceHeaderValue(message, "content-type", type);
   message.SetContentType(std::move(type));
+}
+
+std::optional<int64_t> ParseEnum(const TypeInfo& type, std::string_view text) {
+  text = HttpText::Trim(text);
+  for (const EnumMember& member : type.EnumMembers()) {
+    if (member.Name == text) return member.Value;
+  }
+  // A sign may lead the number, as the platform parse allows; from_chars takes only "-".
+  if (text.size() > 1 && text[0] == '+' && text[1] != '-') text.remove_prefix(1);
+  int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
 }
 
 }  // namespace detail

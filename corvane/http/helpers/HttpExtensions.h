@@ -15,7 +15,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
+#include <corvane/core/TypeBuilder.h>
 #include <corvane/http/messages/HttpRequest.h>
 #include <corvane/http/messages/HttpResponse.h>
 #include <corvane/http/messages/MultifileCollection.h>
@@ -36,6 +39,8 @@ void SetHeaderValue(HttpBase& message, std::string_view name, std::string value)
 void ReplaceHeaderValue(HttpBase& message, std::string_view name, std::string value);
 void SetTextBody(HttpBase& message, std::string_view text, const char* contentType);
 void SetContentTypeByExtension(HttpBase& message, std::string_view extension);
+/// The value of a member named `text` in `type`'s description, or the decimal number `text`.
+std::optional<int64_t> ParseEnum(const TypeInfo& type, std::string_view text);
 }  // namespace detail
 
 HttpRequest& AsGet(HttpRequest& request);
@@ -112,6 +117,19 @@ std::string GetBody(HttpBase& message);
 std::string GetBoundary(const HttpBase& message);
 /// None without a boundary.
 std::optional<MultifileCollection> GetMultifileCollection(const std::shared_ptr<HttpRequest>& request);
+
+/// Reads an enumeration from text through its description: true with the value when `text`,
+/// blanks around it aside, is a member's name (letter case counts) or a decimal number that fits
+/// the enumeration's integer (it need not name a member); false with `result` unchanged otherwise.
+template <class T>
+requires std::is_enum_v<T>
+bool GetEnum(std::string_view text, T& result) {
+  using Underlying = std::underlying_type_t<T>;
+  const auto value = detail::ParseEnum(TypeOf<T>(), text);
+  if (!value || !std::in_range<Underlying>(*value)) return false;
+  result = static_cast<T>(static_cast<Underlying>(*value));
+  return true;
+}
 
 /// Sends a file: on a writable response it streams the file (or the first range of `request`'s
 /// "range" header: 206, or 416 for a start at or past the end; the end and a suffix are clamped to

@@ -41,7 +41,7 @@ void HttpBase::Dispose(bool disposing) {
 }
 
 const std::string& HttpBase::ServerVersion() {
-  static const std::string version = "0.1.0.0";
+  static const std::string version = CORVANE_SERVER_VERSION;
   return version;
 }
 

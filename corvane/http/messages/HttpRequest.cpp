@@ -50,6 +50,11 @@ NameValueCollection& HttpRequest::Query() {
   return *m_query;
 }
 
+NameValueCollection& HttpRequest::Params() {
+  if (!m_params) m_params.emplace();
+  return *m_params;
+}
+
 HttpRequest& HttpRequest::SetUrl(std::string url, bool justValue) {
   if (!justValue && (url.empty() || url.front() != '/')) url.insert(url.begin(), '/');
   SplitUrl(url, false);
@@ -74,6 +79,7 @@ void HttpRequest::SplitUrl(std::string_view url, bool decode) {
   m_rawQuery = std::string(query);
   m_query = ParseFields(query, decode ? &HttpText::PercentDecode : &Identity);
   m_queryAsGiven = m_query;
+  m_queryGivenRaw = !decode;
 }
 
 std::optional<NameValueCollection> HttpRequest::GetParameters(std::string_view text) {
@@ -131,14 +137,25 @@ std::string HttpRequest::Target() const {
   if (m_rawQuery && m_queryAsGiven && SameFields(*m_query, *m_queryAsGiven)) {
     return target + HttpText::EncodeTarget(*m_rawQuery, "#");
   }
+  return target + QueryText();
+}
+
+std::string HttpRequest::QueryText() const {
+  std::string text;
   for (int32_t i = 0; i < m_query->Count(); ++i) {
     const std::string& name = m_query->GetKey(i);
-    if (i > 0) target.push_back('&');
-    target.append(HttpText::EncodeComponent(name))
-        .append("=")
-        .append(HttpText::EncodeComponent(m_query->Get(i).value_or("")));
+    const auto values = m_query->GetValues(name).value_or(std::vector<std::string>(1));
+    const auto given = m_queryGivenRaw && m_queryAsGiven ? m_queryAsGiven->GetValues(name) : std::nullopt;
+    for (size_t j = 0; j < values.size(); ++j) {
+      // What SetUrl was given is still undecoded and goes out as it came; the rest is encoded.
+      const bool raw = given && j < given->size() && (*given)[j] == values[j];
+      if (!text.empty()) text.push_back('&');
+      text.append(raw ? HttpText::EncodeTarget(name, "&=#") : HttpText::EncodeComponent(name))
+          .append("=")
+          .append(raw ? HttpText::EncodeTarget(values[j], "&#") : HttpText::EncodeComponent(values[j]));
+    }
   }
-  return target;
+  return text;
 }
 
 void HttpRequest::BuildHeader(ByteBlock& block) {

@@ -32,9 +32,13 @@ class HttpRequest : public HttpBase {
   /// The decoded path.
   const std::string& RelativeURL() const { return m_relativeUrl; }
   /// The query fields, made on first use. A request whose query fields equal those it was given by
-  /// SetUrl writes the query text as given; once they differ, the fields are written encoded.
+  /// SetUrl writes the query text as given; once they differ, it writes one pair per value, the
+  /// values SetUrl gave as they came and every other one encoded.
   NameValueCollection& Query();
   bool HasQuery() const { return m_query.has_value(); }
+  /// A free collection for the request's handlers (route parameters and the like), made empty on
+  /// first use; nothing here fills it.
+  NameValueCollection& Params();
 
   /// Unless `justValue`, a URL without a leading "/" gets one. Splits path and query (above).
   HttpRequest& SetUrl(std::string url, bool justValue = false);
@@ -65,6 +69,8 @@ class HttpRequest : public HttpBase {
 
  private:
   std::string Target() const;
+  /// The query fields, one pair per value.
+  std::string QueryText() const;
   void SplitUrl(std::string_view url, bool decode);
 
   std::string m_method;
@@ -73,7 +79,9 @@ class HttpRequest : public HttpBase {
   std::optional<NameValueCollection> m_query;
   std::optional<std::string> m_rawQuery;  // as given, when it came with the URL
   std::optional<NameValueCollection> m_queryAsGiven;
+  bool m_queryGivenRaw = false;  // m_queryAsGiven holds undecoded text (SetUrl), not a peer's decoded one
   std::optional<NameValueCollection> m_forms;
+  std::optional<NameValueCollection> m_params;
   bool m_headerSent = false;
   int64_t m_sentLength = 0;
 };

@@ -107,20 +107,23 @@ void HttpResponse::BuildHeader(ByteBlock& block) {
 
 void HttpResponse::Build(ByteBlock& block, bool responsed) {
   if (m_responsed.load() || m_headerSent.load()) throw CorvaneException(kAnswered);
-  BuildHeader(block);
-  if (!BodyForbidden()) {
-    if (m_isChunk) {
-      if (ContentLength() > 0 && !Body().empty()) {
-        block.Write(Bytes(ChunkSizeLine(Body().size())));
-        block.Write(std::span<const uint8_t>(Body()));
-        block.Write(Bytes("\r\n"));
-      }
-      block.Write(Bytes(kLastChunk));
-    } else {
-      BuildContent(block);
-    }
-  }
+  BuildMessage(block);
   m_responsed.store(responsed);
+}
+
+void HttpResponse::BuildMessage(ByteBlock& block) {
+  BuildHeader(block);
+  if (BodyForbidden()) return;
+  if (!m_isChunk) {
+    BuildContent(block);
+    return;
+  }
+  if (ContentLength() > 0 && !Body().empty()) {
+    block.Write(Bytes(ChunkSizeLine(Body().size())));
+    block.Write(std::span<const uint8_t>(Body()));
+    block.Write(Bytes("\r\n"));
+  }
+  block.Write(Bytes(kLastChunk));
 }
 
 std::vector<uint8_t> HttpResponse::BuildAsBytes() {
@@ -130,9 +133,10 @@ std::vector<uint8_t> HttpResponse::BuildAsBytes() {
 }
 
 void HttpResponse::Answer() {
-  if (m_responsed.load() || m_headerSent.load()) return;
+  // Claimed before the build, so two threads answering at once send one response.
+  if (m_headerSent.load() || m_responsed.exchange(true)) return;
   ByteBlock block(kBuildSize);
-  Build(block, true);
+  BuildMessage(block);
   auto client = Client();
   if (client && client->CanSend()) {
     if (Exchange()) Exchange()->ResponseBegun.store(true);

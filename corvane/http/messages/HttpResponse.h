@@ -67,6 +67,8 @@ class HttpResponse : public HttpBase {
   /// for one short answer wait on the peer's delayed acknowledgement where Nagle is on. False when
   /// `body` was not sent with it.
   bool SendHeader(ITcpClientBase& client, std::span<const uint8_t> body = {});
+  /// Header and body, whatever the answered state.
+  void BuildMessage(ByteBlock& block);
   /// Marks the response answered and ends the exchange as the request asked.
   void Finish(bool closeNow);
   std::shared_ptr<ITcpClientBase> RequireClient() const;

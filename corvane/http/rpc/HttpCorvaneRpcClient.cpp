@@ -2,6 +2,8 @@
 
 #include <corvane/core/BlockingScope.h>
 #include <corvane/http/adapters/HttpClientDataHandlingAdapter.h>
+#include <corvane/http/client/HttpConfigExtensions.h>
+#include <corvane/http/client/HttpProxyTunnel.h>
 #include <corvane/http/helpers/HttpExtensions.h>
 #include <corvane/http/messages/HttpRequest.h>
 #include <corvane/http/messages/HttpResponse.h>
@@ -9,6 +11,7 @@
 #include <corvane/rpc/CorvaneRpcUtility.h>
 #include <corvane/sockets/NotConnectedException.h>
 #include <corvane/sockets/config/Protocol.h>
+#include <corvane/sockets/interfaces/ClientExtension.h>
 
 namespace Corvane {
 namespace {
@@ -28,38 +31,66 @@ void HttpCorvaneRpcClient::OnConnectingCore(ConnectingEventArgs& /*e*/) {
 ITcpClient& HttpCorvaneRpcClient::Connect(std::chrono::milliseconds timeout) {
   std::lock_guard lock(SyncRoot());
   if (RpcActor()->IsHandshaked()) return *this;
-  if (!Online()) TcpClientBase::Connect(timeout);
+  if (!Online()) ConnectTcp(timeout);
   if (!IsUpgraded(*this)) Upgrade();
   TcpCorvaneRpcClient::Connect(timeout);
   if (!RpcActor()->IsHandshaked()) throw NotConnectedException();
   return *this;
 }
 
+void HttpCorvaneRpcClient::ConnectTcp(std::chrono::milliseconds timeout) {
+  auto config = Config();
+  auto proxy = config ? config->GetValue(HttpConfigExtensions::HttpProxyProperty()) : nullptr;
+  if (!proxy) {
+    TcpClientBase::Connect(timeout);
+    return;
+  }
+  detail::OpenProxyTunnel(*this, *proxy,
+                          {[&](const IPEndPoint& at) { ConnectEndPoint(at, timeout, false); },
+                           [&](HttpRequest& request) { return Await(request, timeout); },
+                           [&](const std::string& message) { CloseAtOnce(message); }});
+  if (UseSsl()) StartTls(timeout);
+}
+
+void HttpCorvaneRpcClient::CloseAtOnce(const std::string& message) {
+  Close(message);
+  if (auto connection = CurrentConnection()) {
+    TryShutdown(*this, SocketShutdown::Both);
+    BreakOut(*connection, message, true);
+  }
+}
+
 void HttpCorvaneRpcClient::Upgrade() {
-  auto adapter = std::dynamic_pointer_cast<HttpClientDataHandlingAdapter>(DataHandlingAdapter());
-  if (!adapter) throw InvalidOperationException("连接不在HTTP协议中。");
   HttpRequest request;
   AsMethod(InitHeaders(request), kUpgradeMethod);
+  auto answer = Await(request, kUpgradeTimeout);
+  if (answer->StatusCode() != "200") throw CorvaneException(answer->StatusMessage());
+}
+
+std::shared_ptr<HttpResponse> HttpCorvaneRpcClient::Await(HttpRequest& request,
+                                                          std::chrono::milliseconds timeout) {
+  auto adapter = std::dynamic_pointer_cast<HttpClientDataHandlingAdapter>(DataHandlingAdapter());
+  if (!adapter) throw InvalidOperationException("连接不在HTTP协议中。");
   {
-    std::lock_guard lock(m_upgradeMutex);
-    m_upgradeAnswer.reset();
-    m_waiting = true;
+    std::lock_guard lock(m_answerMutex);
+    m_answer.reset();
+    m_awaited = request.Method();
     m_broken = false;
   }
-  adapter->ExpectResponse(kUpgradeMethod);
+  adapter->ExpectResponse(request.Method());
   DefaultSend(request.BuildAsBytes());
-  std::unique_lock lock(m_upgradeMutex);
+  std::unique_lock lock(m_answerMutex);
   {
     BlockingScope blocking;
-    m_upgradeChanged.wait_for(lock, kUpgradeTimeout, [this] { return m_upgradeAnswer || m_broken; });
+    m_answerChanged.wait_for(lock, timeout, [this] { return m_answer || m_broken; });
   }
-  m_waiting = false;
-  auto answer = std::move(m_upgradeAnswer);
+  m_awaited.clear();
+  auto answer = std::move(m_answer);
   if (!answer) {
     if (m_broken) throw CorvaneException("未知错误");
     throw TimeoutException("操作超时");
   }
-  if (answer->StatusCode() != "200") throw CorvaneException(answer->StatusMessage());
+  return answer;
 }
 
 void HttpCorvaneRpcClient::HandleReceivedData(ByteBlock* byteBlock, IRequestInfo* requestInfo) {
@@ -69,19 +100,31 @@ void HttpCorvaneRpcClient::HandleReceivedData(ByteBlock* byteBlock, IRequestInfo
     return;
   }
   auto answer = std::static_pointer_cast<HttpResponse>(response->shared_from_this());
-  std::lock_guard lock(m_upgradeMutex);
-  if (!m_waiting) return;
+  std::string awaited;
+  {
+    std::lock_guard lock(m_answerMutex);
+    awaited = m_awaited;
+  }
+  if (awaited.empty()) return;
+  const bool switches = awaited == kUpgradeMethod && answer->StatusCode() == "200";
+  // A 407's body must be read off the connection before the proxy is asked again.
+  if (!switches) {
+    std::vector<uint8_t> body;
+    answer->TryGetContent(body);
+  }
+  std::lock_guard lock(m_answerMutex);
+  if (m_awaited != awaited) return;
   // Switched here on the receive path, so the HTTP parser hands what follows to the frame adapter.
-  if (answer->StatusCode() == "200") SwitchProtocolToCorvaneRpc(*this);
-  m_upgradeAnswer = std::move(answer);
-  m_upgradeChanged.notify_all();
+  if (switches) SwitchProtocolToCorvaneRpc(*this);
+  m_answer = std::move(answer);
+  m_answerChanged.notify_all();
 }
 
 void HttpCorvaneRpcClient::OnBreaking(DisconnectEventArgs& e) {
   {
-    std::lock_guard lock(m_upgradeMutex);
+    std::lock_guard lock(m_answerMutex);
     m_broken = true;
-    m_upgradeChanged.notify_all();
+    m_answerChanged.notify_all();
   }
   if (auto adapter = std::dynamic_pointer_cast<detail::HttpParserAdapter>(DataHandlingAdapter()))
     adapter->ConnectionClosed();

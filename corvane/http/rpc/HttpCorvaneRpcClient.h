@@ -13,9 +13,11 @@ namespace Corvane {
 
 class HttpResponse;
 
-/// A CorvaneRpc client whose connection begins as HTTP/1.1: Connect sends one "CORVANERPC"
-/// request (no host, no URL, so it reads "CORVANERPC / HTTP/1.1") and, when the service answers
-/// "200", switches the same connection to CorvaneRpc framing and handshakes. From then on it is a
+/// A CorvaneRpc client whose connection begins as HTTP/1.1: Connect reaches the service as the
+/// HTTP client does (through the CONNECT tunnel of "HttpProxy" when one is configured, TLS after
+/// it), sends one "CORVANERPC" request (no host, no URL, so it reads "CORVANERPC / HTTP/1.1")
+/// and, when the service answers "200", switches the same connection to CorvaneRpc framing and
+/// handshakes. From then on it is a
 /// TcpCorvaneRpcClient in every respect: the same RPC operations, events and registry.
 ///
 /// The switch happens on the receive path as the answer arrives, so bytes that follow it are read
@@ -40,13 +42,21 @@ class HttpCorvaneRpcClient : public TcpCorvaneRpcClient, public virtual IHttpCli
   void OnBreaking(DisconnectEventArgs& e) override;
 
  private:
+  /// The TCP connect, directly or through the proxy.
+  void ConnectTcp(std::chrono::milliseconds timeout);
+  /// Close, and the connection has ended when it returns: Connect holds SyncRoot, so a close that
+  /// the peer began waits for it meanwhile.
+  void CloseAtOnce(const std::string& message);
   void Upgrade();
+  /// Sends `request` while the connection speaks HTTP and waits up to `timeout` for its answer,
+  /// whose body is read first unless the answer switches the connection to CorvaneRpc.
+  std::shared_ptr<HttpResponse> Await(HttpRequest& request, std::chrono::milliseconds timeout);
 
-  std::mutex m_upgradeMutex;
-  std::condition_variable m_upgradeChanged;
-  std::shared_ptr<HttpResponse> m_upgradeAnswer;  // under m_upgradeMutex
-  bool m_waiting = false;                         // under m_upgradeMutex
-  bool m_broken = false;                          // under m_upgradeMutex
+  std::mutex m_answerMutex;
+  std::condition_variable m_answerChanged;
+  std::shared_ptr<HttpResponse> m_answer;  // under m_answerMutex
+  std::string m_awaited;                   // the method waiting for its answer, under m_answerMutex
+  bool m_broken = false;                   // under m_answerMutex
 };
 
 }  // namespace Corvane

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <corvane/http/client/HttpClientBase.h>
 #include <corvane/http/client/HttpConfigExtensions.h>
@@ -26,6 +27,7 @@
 
 #include "RpcTransports.h"
 #include "core/FileTestSupport.h"
+#include "http/HttpTestSupport.h"
 #include "rpc/ChannelCarrying.h"
 
 namespace Corvane::Testing {
@@ -198,6 +200,31 @@ TEST(HttpCorvaneRpc, ARefusedUpgradeLeavesTheConnectionInHttpAndIsAskedAgain) {
     EXPECT_TRUE(client->Online());
   }
   plain->Dispose();
+}
+
+TEST(HttpCorvaneRpc, GoesThroughAConnectProxyAsTheHttpClientDoes) {
+  RpcServiceHost<HttpCorvaneRpcService> host;
+  for (const std::string closing : {"", "close"}) {
+    std::vector<std::string> arguments = {"python3", PeersScript(), "proxy", "user:secret"};
+    if (!closing.empty()) arguments.push_back(closing);
+    PortChild proxy(arguments);
+    const IPHost proxyHost("127.0.0.1", proxy.Port());
+    auto rpc = host.Connected<HttpCorvaneRpcClient>(
+        [&](CorvaneConfig& config) { SetHttpProxy(config, HttpProxy(proxyHost, "user", "secret")); });
+    EXPECT_EQ(rpc->Invoke<int32_t>("toolbox.add", InvokeOption::WaitInvoke, 2, 3), 5) << closing;
+    EXPECT_EQ(rpc->RemoteIPHost()->Port(), host.Port());
+
+    auto refused = host.NewClient<HttpCorvaneRpcClient>(
+        [&](CorvaneConfig& config) { SetHttpProxy(config, HttpProxy(proxyHost)); });
+    try {
+      refused->Connect(kConnectTimeout);
+      ADD_FAILURE() << "a proxy that asks for a credential let the client through";
+    } catch (const CorvaneException& e) {
+      EXPECT_EQ(std::string(e.what()), "未指定代理的凭据。");
+    }
+    EXPECT_FALSE(refused->Online());
+    EXPECT_EQ(refused->RemoteIPHost()->Port(), host.Port());
+  }
 }
 
 TEST(HttpCorvaneRpc, ARefusedHandshakeIsRepeatedAloneOnTheUpgradedConnection) {
