@@ -70,7 +70,8 @@ void RunRubbish(Strain& strain, uint32_t seed) {
   for (int64_t i = 0; i < kMaxOperationsPerLoad && strain.TimeLeft(); ++i) {
     const auto target = static_cast<Target>(i % 3);
     const int port = target == Target::Rpc ? strain.RpcPort : strain.HttpPort;
-    Watchdog::Scope watched(strain.Watch, "rubbish to port " + std::to_string(port), kOperationTimeout + kHangMargin);
+    Watchdog::Scope watched(strain.Watch, "rubbish to port " + std::to_string(port),
+                            kOperationTimeout + kHangMargin);
     strain.Counts.Ok("rubbish." + SendRubbish(target, port, random));
     std::this_thread::sleep_for(PickMs(random, kMinRubbishPause, kMaxRubbishPause));
   }

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include <array>
-#include <functional>
+#include <cerrno>
 #include <thread>
 #include <vector>
 
@@ -178,8 +178,8 @@ bool Upgrade(RawConnection& connection, int port) {
 }
 
 Bytes EchoPost(std::mt19937& random) {
-  Bytes request = Text("POST /echo HTTP/1.1\r\nHost: soak\r\nContent-Length: " + std::to_string(kStallMessage) +
-                       "\r\n\r\n");
+  Bytes request = Text(
+      "POST /echo HTTP/1.1\r\nHost: soak\r\nContent-Length: " + std::to_string(kStallMessage) + "\r\n\r\n");
   Append(request, RandomBytes(random, kStallMessage));
   return request;
 }
@@ -223,27 +223,26 @@ bool RawConnection::Send(std::string_view text, std::chrono::milliseconds timeou
   return Send(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), timeout);
 }
 
-bool RawConnection::ReadUntil(std::string_view marker, std::chrono::milliseconds timeout) {
+RawConnection::ReadEnd RawConnection::ReadFor(std::string_view marker, std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   std::array<char, 4096> buffer{};
-  while (m_received.find(marker) == std::string::npos) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0 || !Await(POLLIN, left)) return false;
+  while (marker.empty() || m_received.find(marker) == std::string::npos) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || !Await(POLLIN, left)) return ReadEnd::TimedOut;
     const ssize_t n = ::recv(m_fd, buffer.data(), buffer.size(), 0);
-    if (n <= 0) return false;
-    m_received.append(buffer.data(), static_cast<size_t>(n));
+    if (n <= 0) return ReadEnd::PeerEnded;
+    if (!marker.empty()) m_received.append(buffer.data(), static_cast<size_t>(n));
   }
-  return true;
+  return ReadEnd::Marker;
+}
+
+bool RawConnection::ReadUntil(std::string_view marker, std::chrono::milliseconds timeout) {
+  return ReadFor(marker, timeout) == ReadEnd::Marker;
 }
 
 bool RawConnection::EndedWithin(std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  std::array<char, 4096> buffer{};
-  while (true) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0 || !Await(POLLIN, left)) return false;
-    if (::recv(m_fd, buffer.data(), buffer.size(), 0) <= 0) return true;
-  }
+  return ReadFor({}, timeout) == ReadEnd::PeerEnded;
 }
 
 std::string SendRubbish(Target target, int port, std::mt19937& random) {

@@ -35,8 +35,12 @@ class RawConnection {
   void ResetOnClose(bool reset) { m_reset = reset; }
 
  private:
+  enum class ReadEnd { Marker, PeerEnded, TimedOut };
+
   /// Waits for `events` at most `timeout`; true when they came.
   bool Await(short events, std::chrono::milliseconds timeout) const;
+  /// Reads until `marker` has arrived (an empty one never does), the peer ends or `timeout` passes.
+  ReadEnd ReadFor(std::string_view marker, std::chrono::milliseconds timeout);
 
   int m_fd;
   bool m_connected = false;

@@ -97,8 +97,8 @@ Outcome Judge(Strain& strain, const std::string& operation, const ChunkPlan& pla
 }
 
 /// The reader's end of channel `id`, once the peer has it; none within kSubscribeWait.
-std::shared_ptr<Channel> AwaitSubscription(const std::function<bool(int32_t, std::shared_ptr<Channel>&)>& take,
-                                           int32_t id) {
+std::shared_ptr<Channel> AwaitSubscription(
+    const std::function<bool(int32_t, std::shared_ptr<Channel>&)>& take, int32_t id) {
   const auto deadline = Clock::now() + kSubscribeWait;
   std::shared_ptr<Channel> channel;
   // The peer's end appears once the create request has been handled there; there is no event.
@@ -158,13 +158,9 @@ TcpCorvaneRpcClient& RpcLink::Get() {
   SetRemoteIPHost(*config, "127.0.0.1:" + std::to_string(m_port));
   SetVerifyToken(*config, kToken);
   if (m_root) SetRootPath(*config, m_root->string());
-  auto client = std::make_shared<TcpCorvaneRpcClient>();
-  client->Setup(config);
-  m_strain.Clients.Add(client);
-  m_client = client;
-  client->Connect(kOperationTimeout);
-  if (!client->IsHandshaked()) throw std::runtime_error("the handshake did not finish");
-  return *client;
+  m_client = ConnectClient<TcpCorvaneRpcClient>(m_strain, config);
+  if (!m_client->IsHandshaked()) throw std::runtime_error("the handshake did not finish");
+  return *m_client;
 }
 
 void RpcLink::Drop() {
@@ -181,8 +177,8 @@ Outcome RpcCalls::Add() {
     const int32_t a = pick(m_random), b = pick(m_random);
     const auto sum = m_link.Get().Invoke<int32_t>("soaktools.add", CallOption(), a, b);
     if (sum != a + b) {
-      m_strain.Counts.Fault("rpc.add", std::to_string(a) + " + " + std::to_string(b) + " gave " +
-                                           std::to_string(sum));
+      m_strain.Counts.Fault("rpc.add",
+                            std::to_string(a) + " + " + std::to_string(b) + " gave " + std::to_string(sum));
       return Outcome::Fault;
     }
     m_strain.Counts.Ok("rpc.add");
@@ -213,29 +209,36 @@ ChannelLoad::ChannelLoad(Strain& strain, int port, uint32_t seed)
     : m_strain(strain), m_random(seed), m_writer(strain, port), m_reader(strain, port) {}
 
 Outcome ChannelLoad::Direct() {
-  return Attempt(m_strain, "channel.direct", [&] {
-    auto& client = m_writer.Get();
-    std::shared_ptr<TcpCorvaneRpcSocketClient> onService;
-    const auto id = client.ID();
-    if (!id || !m_strain.RpcService->TryGetSocketClient(*id, onService))
-      throw std::runtime_error("the service does not know the client");
-    return Carry("channel.direct", client.CreateChannel(), [onService](int32_t channelId) {
-      return AwaitSubscription([&](int32_t i, auto& c) { return onService->TrySubscribeChannel(i, c); },
-                               channelId);
-    });
-  }, 2 * kOperationTimeout * kMaxChunks);
+  return Attempt(
+      m_strain, "channel.direct",
+      [&] {
+        auto& client = m_writer.Get();
+        std::shared_ptr<TcpCorvaneRpcSocketClient> onService;
+        const auto id = client.ID();
+        if (!id || !m_strain.RpcService->TryGetSocketClient(*id, onService))
+          throw std::runtime_error("the service does not know the client");
+        return Carry("channel.direct", client.CreateChannel(), [onService](int32_t channelId) {
+          return AwaitSubscription([&](int32_t i, auto& c) { return onService->TrySubscribeChannel(i, c); },
+                                   channelId);
+        });
+      },
+      2 * kOperationTimeout * kMaxChunks);
 }
 
 Outcome ChannelLoad::Relayed() {
-  return Attempt(m_strain, "channel.relayed", [&] {
-    auto& writer = m_writer.Get();
-    auto& reader = m_reader.Get();
-    const auto target = reader.ID();
-    if (!target) throw std::runtime_error("the reader has no ID");
-    return Carry("channel.relayed", writer.CreateChannel(*target), [&reader](int32_t channelId) {
-      return AwaitSubscription([&](int32_t i, auto& c) { return reader.TrySubscribeChannel(i, c); }, channelId);
-    });
-  }, 2 * kOperationTimeout * kMaxChunks);
+  return Attempt(
+      m_strain, "channel.relayed",
+      [&] {
+        auto& writer = m_writer.Get();
+        auto& reader = m_reader.Get();
+        const auto target = reader.ID();
+        if (!target) throw std::runtime_error("the reader has no ID");
+        return Carry("channel.relayed", writer.CreateChannel(*target), [&reader](int32_t channelId) {
+          return AwaitSubscription([&](int32_t i, auto& c) { return reader.TrySubscribeChannel(i, c); },
+                                   channelId);
+        });
+      },
+      2 * kOperationTimeout * kMaxChunks);
 }
 
 Outcome ChannelLoad::Carry(const std::string& operation, const std::shared_ptr<Channel>& writer,
@@ -283,10 +286,13 @@ Outcome FileLoad::Push() {
   const fs::path source = m_root / file;
   const fs::path arrived = m_strain.ServiceRoot / "in" / file;
   WriteFile(source, RandomBytes(m_random, kMaxPushedFile));
-  const Outcome outcome = Attempt(m_strain, "file.push", [&] {
-    const Result result = m_link.Get().PushFile(Transfer(file, "in/" + file));
-    return JudgeTransfer(m_strain, "file.push", result, source, arrived);
-  }, 4 * kOperationTimeout);
+  const Outcome outcome = Attempt(
+      m_strain, "file.push",
+      [&] {
+        const Result result = m_link.Get().PushFile(Transfer(file, "in/" + file));
+        return JudgeTransfer(m_strain, "file.push", result, source, arrived);
+      },
+      4 * kOperationTimeout);
   std::error_code ignored;
   fs::remove(source, ignored);
   fs::remove(arrived, ignored);
@@ -297,10 +303,13 @@ Outcome FileLoad::Pull() {
   const std::string& served = ServedFiles()[m_random() % ServedFiles().size()];
   const std::string file = m_name + "-" + std::to_string(m_count++) + ".pulled";
   const fs::path arrived = m_root / file;
-  const Outcome outcome = Attempt(m_strain, "file.pull", [&] {
-    const Result result = m_link.Get().PullFile(Transfer(served, file));
-    return JudgeTransfer(m_strain, "file.pull", result, m_strain.ServiceRoot / served, arrived);
-  }, 4 * kOperationTimeout);
+  const Outcome outcome = Attempt(
+      m_strain, "file.pull",
+      [&] {
+        const Result result = m_link.Get().PullFile(Transfer(served, file));
+        return JudgeTransfer(m_strain, "file.pull", result, m_strain.ServiceRoot / served, arrived);
+      },
+      4 * kOperationTimeout);
   std::error_code ignored;
   fs::remove(arrived, ignored);
   return outcome;

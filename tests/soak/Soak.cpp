@@ -113,7 +113,8 @@ void PrepareServiceRoot(const fs::path& root, uint32_t seed) {
   fs::create_directories(root / "in");
   fs::create_directories(root / "out");
   const size_t sizes[] = {0, 1, 300 * 1024, 3 * 512 * 1024 + 3};
-  for (size_t i = 0; i < ServedFiles().size(); ++i) WriteRandomFile(root / ServedFiles()[i], sizes[i], seed + i);
+  for (size_t i = 0; i < ServedFiles().size(); ++i)
+    WriteRandomFile(root / ServedFiles()[i], sizes[i], seed + i);
 }
 
 /// One operation of every kind on fresh direct clients; each must succeed.
@@ -125,24 +126,29 @@ void CheckHealth(Strain& strain, const std::string& when) {
   HttpLoad http(strain, strain.HttpPort, seed);
   WebSocketLoad webSocket(strain, strain.HttpPort, seed);
   const std::pair<const char*, std::function<Outcome()>> checks[] = {
-      {"rpc.add", [&] { return calls.Add(); }},         {"rpc.echo", [&] { return calls.Echo(); }},
-      {"channel.direct", [&] { return channels.Direct(); }}, {"channel.relayed", [&] { return channels.Relayed(); }},
-      {"file.push", [&] { return files.Push(); }},      {"file.pull", [&] { return files.Pull(); }},
-      {"http.echo", [&] { return http.Echo(); }},       {"ws.echo", [&] { return webSocket.Echo(); }},
+      {"rpc.add", [&] { return calls.Add(); }},
+      {"rpc.echo", [&] { return calls.Echo(); }},
+      {"channel.direct", [&] { return channels.Direct(); }},
+      {"channel.relayed", [&] { return channels.Relayed(); }},
+      {"file.push", [&] { return files.Push(); }},
+      {"file.pull", [&] { return files.Pull(); }},
+      {"http.echo", [&] { return http.Echo(); }},
+      {"ws.echo", [&] { return webSocket.Echo(); }},
   };
   for (const auto& [name, check] : checks)
-    if (check() != Outcome::Ok) strain.Counts.Fault("health", when + ": a fresh " + name + " did not succeed");
+    if (check() != Outcome::Ok)
+      strain.Counts.Fault("health", when + ": a fresh " + name + " did not succeed");
 }
 
 /// The strain itself: every load and disturber on a thread of its own until the end.
 void RunStrain(Strain& strain, FaultyRelay& rpcRelay, FaultyRelay& httpRelay, Peaks& peaks) {
   std::vector<std::function<void(uint32_t seed)>> loops;
   for (int port : {strain.RpcPort, rpcRelay.Port()}) {
-    for (int i = 0; i < 2; ++i) loops.emplace_back([&, port](uint32_t seed) { RpcCalls(strain, port, seed).Run(); });
+    for (int i = 0; i < 2; ++i)
+      loops.emplace_back([&, port](uint32_t seed) { RpcCalls(strain, port, seed).Run(); });
     loops.emplace_back([&, port](uint32_t seed) { ChannelLoad(strain, port, seed).Run(); });
-    loops.emplace_back([&, port](uint32_t seed) {
-      FileLoad(strain, port, seed, "files-" + std::to_string(seed)).Run();
-    });
+    loops.emplace_back(
+        [&, port](uint32_t seed) { FileLoad(strain, port, seed, "files-" + std::to_string(seed)).Run(); });
   }
   for (int port : {strain.HttpPort, httpRelay.Port()}) {
     loops.emplace_back([&, port](uint32_t seed) { HttpLoad(strain, port, seed).Run(); });
@@ -154,7 +160,8 @@ void RunStrain(Strain& strain, FaultyRelay& rpcRelay, FaultyRelay& httpRelay, Pe
 
   std::vector<std::jthread> threads;
   for (size_t i = 0; i < loops.size(); ++i)
-    threads.emplace_back([&loop = loops[i], seed = strain.Seed * 1000 + static_cast<uint32_t>(i)] { loop(seed); });
+    threads.emplace_back(
+        [&loop = loops[i], seed = strain.Seed * 1000 + static_cast<uint32_t>(i)] { loop(seed); });
 }
 
 void PrintSummary(const Options& options, const Tally& tally, const Figures& bare, const Figures& idle,
@@ -195,8 +202,9 @@ int main(int argc, char** argv) {
   // process once they run and everything of a first round is gone.
   {
     Services services(serviceRoot);
-    Strain strain{watchdog, tally, clients, services.Rpc(), services.RpcPort(), services.HttpPort(), folder,
-                  serviceRoot, Clock::now(), options->Seed};
+    Strain strain{
+        watchdog, tally,       clients,      services.Rpc(), services.RpcPort(), services.HttpPort(),
+        folder,   serviceRoot, Clock::now(), options->Seed};
     CheckHealth(strain, "warm-up");
   }
   Phase("warmed up", start);
@@ -209,8 +217,16 @@ int main(int argc, char** argv) {
     Services services(serviceRoot);
     FaultyRelay rpcRelay(services.RpcPort());
     FaultyRelay httpRelay(services.HttpPort());
-    Strain strain{watchdog, tally, clients, services.Rpc(), services.RpcPort(), services.HttpPort(), folder,
-                  serviceRoot, Clock::now() + std::chrono::seconds(options->Seconds), options->Seed};
+    Strain strain{watchdog,
+                  tally,
+                  clients,
+                  services.Rpc(),
+                  services.RpcPort(),
+                  services.HttpPort(),
+                  folder,
+                  serviceRoot,
+                  Clock::now() + std::chrono::seconds(options->Seconds),
+                  options->Seed};
     RunStrain(strain, rpcRelay, httpRelay, peaks);
     Phase("strain over", start);
     CheckHealth(strain, "after the strain");
@@ -221,13 +237,15 @@ int main(int argc, char** argv) {
   const bool settled = Eventually(
       [&] {
         const Figures now = Now();
-        return now.Descriptors <= idle.Descriptors + kDescriptorSlack && now.Threads <= idle.Threads + kThreadSlack;
+        return now.Descriptors <= idle.Descriptors + kDescriptorSlack &&
+               now.Threads <= idle.Threads + kThreadSlack;
       },
       kSettleDeadline);
   const Figures after = Now();
   Phase("settled", start);
   PrintSummary(*options, tally, bare, idle, peaks, after);
-  if (!settled) std::printf("corvane-soak: FAULT: descriptors or threads did not come back to the idle level\n");
+  if (!settled)
+    std::printf("corvane-soak: FAULT: descriptors or threads did not come back to the idle level\n");
 
   std::error_code ignored;
   fs::remove_all(folder, ignored);

@@ -31,11 +31,9 @@ class EchoPagePlugin : public HttpPluginBase<ITcpClientBase> {
     if (!UrlEquals(*request, "/echo")) return HttpPluginBase<ITcpClientBase>::OnPost(client, e);
     e.Handled = true;
     std::vector<uint8_t> body;
+    // A body lost with its connection gets no answer: there is nobody left to hear it.
+    if (!request->TryGetContent(body)) return;
     auto response = e.Context->Response();
-    if (!request->TryGetContent(body)) {
-      FromText(SetStatus(*response, "400", "Bad Request"), "the body did not arrive").Answer();
-      return;
-    }
     SetStatus(*response).SetContentType("application/octet-stream");
     response->SetContent(std::move(body));
     response->Answer();

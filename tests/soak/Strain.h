@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include <corvane/core/config/CorvaneConfig.h>
 #include <corvane/sockets/interfaces/ITcpClientBase.h>
 
 #include "SoakRecord.h"
@@ -82,6 +83,22 @@ Outcome Attempt(Strain& strain, const std::string& operation, Step step,
     strain.Counts.Failed(operation, failure.what());
     return Outcome::Failed;
   }
+}
+
+/// Sets `client` up with `config`, makes it known to the registry and connects it within
+/// kOperationTimeout; a client that cannot connect is disposed and the failure passes on.
+template <class TClient>
+std::shared_ptr<TClient> ConnectClient(Strain& strain, const std::shared_ptr<CorvaneConfig>& config,
+                                       std::shared_ptr<TClient> client = std::make_shared<TClient>()) {
+  client->Setup(config);
+  strain.Clients.Add(client);
+  try {
+    client->Connect(kOperationTimeout);
+  } catch (...) {
+    client->Dispose();
+    throw;
+  }
+  return client;
 }
 
 /// Random bytes of a length up to `maxLength`.

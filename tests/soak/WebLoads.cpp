@@ -24,19 +24,16 @@ std::string Describe(size_t sent, size_t got) {
 
 }  // namespace
 
-HttpLoad::HttpLoad(Strain& strain, int port, uint32_t seed) : m_strain(strain), m_random(seed), m_port(port) {}
+HttpLoad::HttpLoad(Strain& strain, int port, uint32_t seed)
+    : m_strain(strain), m_random(seed), m_port(port) {}
 
 HttpClient& HttpLoad::Client() {
   if (m_client && m_client->Online()) return *m_client;
   Drop();
   auto config = std::make_shared<CorvaneConfig>();
   SetRemoteIPHost(*config, "127.0.0.1:" + std::to_string(m_port));
-  auto client = std::make_shared<HttpClient>();
-  client->Setup(config);
-  m_strain.Clients.Add(client);
-  m_client = client;
-  client->Connect(kOperationTimeout);
-  return *client;
+  m_client = ConnectClient<HttpClient>(m_strain, config);
+  return *m_client;
 }
 
 void HttpLoad::Drop() {
@@ -57,8 +54,8 @@ Outcome HttpLoad::Echo() {
     // whole must be the one sent.
     if (!response->TryGetContent(echoed)) throw std::runtime_error("the echoed body did not arrive whole");
     if (response->StatusCode() != "200" || echoed != body) {
-      m_strain.Counts.Fault("http.echo", "status " + response->StatusCode() + ", " +
-                                             Describe(body.size(), echoed.size()));
+      m_strain.Counts.Fault("http.echo",
+                            "status " + response->StatusCode() + ", " + Describe(body.size(), echoed.size()));
       return Outcome::Fault;
     }
     m_strain.Counts.Ok("http.echo");
@@ -92,12 +89,9 @@ WebSocketClient& WebSocketLoad::Client() {
     }
     inbox->Arrived.notify_all();
   });
-  client->Setup(config);
-  m_strain.Clients.Add(client);
-  m_client = client;
+  m_client = ConnectClient(m_strain, config, client);
   m_inbox = inbox;
-  client->Connect(kOperationTimeout);
-  return *client;
+  return *m_client;
 }
 
 void WebSocketLoad::Drop() {
@@ -110,7 +104,8 @@ Outcome WebSocketLoad::Echo() {
   const Outcome outcome = Attempt(m_strain, "ws.echo", [&] {
     const bool asText = m_random() % 2 == 0;
     const std::string text = asText ? RandomText(m_random, kMaxWsCharacters) : std::string();
-    const auto bytes = asText ? std::vector<uint8_t>(text.begin(), text.end()) : RandomBytes(m_random, kMaxWsBytes);
+    const auto bytes =
+        asText ? std::vector<uint8_t>(text.begin(), text.end()) : RandomBytes(m_random, kMaxWsBytes);
     auto& client = Client();
     auto inbox = m_inbox;
     if (asText) {
