@@ -11,6 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "SoakServices.h"
+#include "rpc/WireBytes.h"
+
 namespace Corvane::Soak {
 
 namespace {
@@ -22,6 +25,7 @@ constexpr auto kSendWait = 200ms;
 constexpr auto kHandshakeWait = 2s;
 constexpr auto kServiceEndWait = 1s;
 constexpr size_t kMaxRandomBytes = 8192;
+constexpr size_t kMaxRecordTail = 64;
 constexpr size_t kStallMessage = 64 * 1024;
 constexpr size_t kMaxStallBytes = 16 * 1024 * 1024;
 constexpr uint8_t kWsFin = 0x80;
@@ -56,6 +60,16 @@ Bytes Text(std::string_view text) {
 // does not, each at the head of a body too short for its record.
 constexpr std::array<uint16_t, 7> kProtocols = {0x0000, 0xFF38, 0xFF9B, 0xFF9C, 0xFBB4, 0xFFFF, 0x7A7A};
 
+/// Handshakes with the service's token, so that the rubbish after it reaches the admitted
+/// connection's parsers; false when the service did not admit it in time.
+bool Admit(RawConnection& connection) {
+  using namespace Wire;
+  constexpr char kAdmitted[] = {'\x18', '\xFC'};  // the handshake reply's protocol number
+  const Bytes request = FramedBody(Join({Bytes{0x00, 0x00}, Handshake(kToken, "", 1, 0)}));
+  return connection.Send(request, kSendWait) &&
+         connection.ReadUntil(std::string_view(kAdmitted, sizeof kAdmitted), kHandshakeWait);
+}
+
 Bytes RpcRubbish(std::mt19937& random, std::string& kind) {
   Bytes bytes;
   switch (Pick(random, 0, 3)) {
@@ -77,7 +91,7 @@ Bytes RpcRubbish(std::mt19937& random, std::string& kind) {
       for (int i = Pick(random, 1, 20); i > 0; --i) {
         const uint16_t protocol = kProtocols[Pick<size_t>(random, 0, kProtocols.size() - 1)];
         Bytes body = {static_cast<uint8_t>(protocol), static_cast<uint8_t>(protocol >> 8)};
-        Append(body, RandomBytes(random, Pick<size_t>(random, 0, 6)));
+        Append(body, RandomBytes(random, Pick<size_t>(random, 0, kMaxRecordTail)));
         AppendLe32(bytes, static_cast<uint32_t>(body.size()));
         Append(bytes, body);
       }
@@ -250,6 +264,8 @@ std::string SendRubbish(Target target, int port, std::mt19937& random) {
   if (!connection.Connected()) return "no connection";
   std::string kind;
   if (target == Target::WebSocket && !Upgrade(connection, port)) return "ws upgrade unanswered";
+  const bool admitted = target == Target::Rpc && Pick(random, 0, 1) == 0;
+  if (admitted && !Admit(connection)) return "rpc handshake unanswered";
   const Bytes bytes = target == Target::Rpc    ? RpcRubbish(random, kind)
                       : target == Target::Http ? HttpRubbish(random, kind)
                                                : WsRubbish(random, kind);
@@ -266,7 +282,7 @@ std::string SendRubbish(Target target, int port, std::mt19937& random) {
       connection.ResetOnClose(true);
       break;
   }
-  return kind;
+  return admitted ? "admitted " + kind : kind;
 }
 
 size_t StallAsReader(Target target, int port, std::chrono::milliseconds hold, std::mt19937& random) {

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -49,6 +50,8 @@ constexpr int64_t kThreadSlack = 2;
 /// How long the figures may take to come back: the pools retire idle threads after 10 s.
 constexpr auto kSettleDeadline = 60s;
 constexpr auto kSettleLook = 100ms;
+/// Far more than closing a few dozen connections takes, even under a sanitizer.
+constexpr auto kDisposeLimit = 60s;
 /// The whole run's deadline beyond its --seconds.
 constexpr auto kRunMargin = 10min;
 
@@ -215,8 +218,8 @@ int main(int argc, char** argv) {
   Peaks peaks;
   {
     Services services(serviceRoot);
-    FaultyRelay rpcRelay(services.RpcPort());
-    FaultyRelay httpRelay(services.HttpPort());
+    auto rpcRelay = std::make_unique<FaultyRelay>(services.RpcPort());
+    auto httpRelay = std::make_unique<FaultyRelay>(services.HttpPort());
     Strain strain{watchdog,
                   tally,
                   clients,
@@ -227,20 +230,25 @@ int main(int argc, char** argv) {
                   serviceRoot,
                   Clock::now() + std::chrono::seconds(options->Seconds),
                   options->Seed};
-    RunStrain(strain, rpcRelay, httpRelay, peaks);
+    RunStrain(strain, *rpcRelay, *httpRelay, peaks);
     Phase("strain over", start);
     CheckHealth(strain, "after the strain");
     Phase("checked after the strain", start);
+    Watchdog::Scope disposing(watchdog, "disposing the relays and the services", kDisposeLimit);
+    rpcRelay.reset();
+    httpRelay.reset();
+    services.Dispose();
   }
   Phase("disposed", start);
 
-  const bool settled = Eventually(
-      [&] {
-        const Figures now = Now();
-        return now.Descriptors <= idle.Descriptors + kDescriptorSlack &&
-               now.Threads <= idle.Threads + kThreadSlack;
-      },
-      kSettleDeadline);
+  // Back within the slack is a pass; the wait goes on for the exact idle level, which the pools
+  // reach once their spare threads have retired, so that the figures printed are the final ones.
+  const auto backTo = [&](int64_t descriptorSlack, int64_t threadSlack) {
+    const Figures now = Now();
+    return now.Descriptors <= idle.Descriptors + descriptorSlack && now.Threads <= idle.Threads + threadSlack;
+  };
+  Eventually([&] { return backTo(0, 0); }, kSettleDeadline);
+  const bool settled = backTo(kDescriptorSlack, kThreadSlack);
   const Figures after = Now();
   Phase("settled", start);
   PrintSummary(*options, tally, bare, idle, peaks, after);

@@ -39,9 +39,9 @@ int64_t Tally::OkCount(const std::string& operation) const {
 
 void Tally::Print(std::FILE* out) const {
   std::lock_guard lock(m_mutex);
-  std::fprintf(out, "  %-22s %10s %10s %7s\n", "operation", "ok", "failed", "faults");
+  std::fprintf(out, "  %-44s %10s %10s %7s\n", "operation", "ok", "failed", "faults");
   for (const auto& [operation, counts] : m_counts)
-    std::fprintf(out, "  %-22s %10lld %10lld %7lld\n", operation.c_str(), static_cast<long long>(counts.Ok),
+    std::fprintf(out, "  %-44s %10lld %10lld %7lld\n", operation.c_str(), static_cast<long long>(counts.Ok),
                  static_cast<long long>(counts.Failed), static_cast<long long>(counts.Faults));
   std::vector<std::pair<std::string, int64_t>> texts(m_failureTexts.begin(), m_failureTexts.end());
   std::sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
