@@ -247,6 +247,13 @@ void HttpParserAdapter::OnError(const std::string& error, bool reset, bool log) 
   }
 }
 
+void HttpParserAdapter::Dispose(bool disposing) {
+  // A connection takes its adapter away and disposes it before its break handlers run, so the
+  // adapter itself ends the body; its reader would otherwise wait out the whole read time-out.
+  ConnectionClosed();
+  NormalDataHandlingAdapter::Dispose(disposing);
+}
+
 void HttpParserAdapter::ConnectionClosed() {
   std::shared_ptr<HttpBodyFeed> feed;
   bool endsWell = false;

@@ -46,6 +46,8 @@ class HttpParserAdapter : public NormalDataHandlingAdapter {
   virtual void OnMalformed(ITcpClientBase& client, const std::shared_ptr<HttpExchange>& exchange) = 0;
 
   void PreviewReceived(ByteBlock& block) override;
+  /// Ends a body still arriving as ConnectionClosed does.
+  void Dispose(bool disposing) override;
 
  private:
   // Parses from data[position] on; returns the count consumed. Stops early when the adapter was

@@ -259,6 +259,8 @@ void ActorFilePush::Receive(Reception& r) {
     ready = Admit(r, result);
     if (ready) Prepare(r);
   } catch (...) {
+    // Admitted, but the file or the channel could not be opened: nothing is ready for data.
+    ready = false;
     result = Result::FromError(CurrentFailure());
     r.Reply.SetStatus(ToValue(S::Exception));
     r.Reply.SetMessage(result.Message());
