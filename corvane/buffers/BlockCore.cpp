@@ -143,7 +143,8 @@ void BlockCore::SetCapacity(int32_t size, bool retainedData) {
   ThrowIfReleased();
   if (size < 0) throw ArgumentOutOfRangeException("容量不能为负数。", "size");
   if (retainedData && size < m_capacity) throw ArgumentOutOfRangeException("新容量小于现有数据。", "size");
-  ByteArray fresh(static_cast<size_t>(size));
+  // A pooled block grows into a pooled array, as it gives its old one back to the pool.
+  ByteArray fresh = m_needDis ? BytePool::Default().GetByteCore(size) : ByteArray(static_cast<size_t>(size));
   if (retainedData && m_capacity > 0) std::memcpy(fresh.data(), m_data, static_cast<size_t>(m_capacity));
   ByteArray old = std::exchange(m_owned, std::move(fresh));
   m_data = m_owned.data();
