@@ -14,6 +14,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "support/RawSockets.h"
+
 namespace Corvane::Soak {
 
 namespace {
@@ -21,17 +23,8 @@ namespace {
 constexpr size_t kForwardChunk = 64 * 1024;
 constexpr int kListenBacklog = 128;
 
-sockaddr_in Loopback(int port) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  return address;
-}
-
-void SetNonBlocking(int fd) {
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-}
+using Corvane::Testing::Loopback;
+using Corvane::Testing::SetNonBlocking;
 
 void Wake(int eventFd) {
   const uint64_t one = 1;

@@ -19,6 +19,8 @@
 
 #include <corvane/sockets/tls/OpenSsl.h>
 
+#include "support/RawSockets.h"
+
 extern char** environ;
 
 namespace Corvane::Testing {
@@ -155,17 +157,8 @@ void UniqueFd::Reset() {
 
 namespace {
 
-sockaddr_in Loopback(int port) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  return address;
-}
-
-void MakeNonBlocking(int fd) {
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-}
+using Corvane::Testing::Loopback;
+using Corvane::Testing::SetNonBlocking;
 
 }  // namespace
 
@@ -181,7 +174,7 @@ LoopbackListener::LoopbackListener() : m_fd(::socket(AF_INET, SOCK_STREAM | SOCK
 UniqueFd LoopbackListener::Accept() const {
   UniqueFd accepted(::accept4(m_fd.Get(), nullptr, nullptr, SOCK_CLOEXEC));
   Check(accepted.Get() >= 0, "accept");
-  MakeNonBlocking(accepted.Get());
+  SetNonBlocking(accepted.Get());
   return accepted;
 }
 
@@ -189,7 +182,7 @@ UniqueFd ConnectLoopback(int port) {
   UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   sockaddr_in address = Loopback(port);
   Check(::connect(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0, "connect");
-  MakeNonBlocking(fd.Get());
+  SetNonBlocking(fd.Get());
   return fd;
 }
 
