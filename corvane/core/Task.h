@@ -224,12 +224,13 @@ Task<T> TaskSource<T>::GetTask() const {
 
 /// A task that has already completed successfully.
 inline Task<void> CompletedTask() {
-  static const Task<void> completed = [] {
+  // Never destroyed: a pool thread may still hand it out while the process exits.
+  static const Task<void>* const completed = [] {
     TaskSource<void> source;
     source.SetResult();
-    return source.GetTask();
+    return new Task<void>(source.GetTask());
   }();
-  return completed;
+  return *completed;
 }
 
 namespace detail {
