@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -48,6 +49,16 @@ struct IdlePlugin : PluginBase {
   static void Inject(InjectionBuilder<IdlePlugin>& inject) {
     inject.Constructor<std::weak_ptr<IPluginsManager>, std::weak_ptr<IContainer>>();
   }
+};
+
+// Holds the container strongly, as the method registry does.
+struct Registry {
+  std::shared_ptr<IContainer> Box;
+};
+
+// A plugin that keeps such a registry, as the parser plugins of the RPC dialects do.
+struct RegistryPlugin : PluginBase {
+  std::shared_ptr<Registry> Uses;
 };
 
 }  // namespace
@@ -177,6 +188,45 @@ TEST(CorvaneConfig, AConfigurationWithItsContainerAndPluginsLeavesNothingBehind)
   EXPECT_TRUE(manager.expired());
   EXPECT_TRUE(log.expired());
   EXPECT_TRUE(watched.expired());
+}
+
+TEST(CorvaneConfig, APluginThatHoldsWhatHoldsTheContainerKeepsNeitherAlive) {
+  using Adding = std::function<std::shared_ptr<RegistryPlugin>(IPluginsManager&)>;
+  const std::vector<std::pair<std::string, Adding>> ways = {
+      {"added",
+       [](IPluginsManager& manager) {
+         auto plugin = std::make_shared<RegistryPlugin>();
+         manager.Add(plugin);
+         return plugin;
+       }},
+      {"built by the container", [](IPluginsManager& manager) { return Add<RegistryPlugin>(manager); }},
+  };
+  for (const auto& [name, add] : ways) {
+    SCOPED_TRACE(name);
+    auto config = std::make_shared<CorvaneConfig>();
+    auto plugin = add(*config->PluginsManager());
+    plugin->Uses = std::make_shared<Registry>(Registry{config->Container()});
+    EXPECT_EQ(Resolve<RegistryPlugin>(*config->Container()), plugin);
+
+    std::weak_ptr<IContainer> container = config->Container();
+    std::weak_ptr<RegistryPlugin> watched = plugin;
+    plugin.reset();
+    config.reset();
+    EXPECT_TRUE(watched.expired());
+    EXPECT_TRUE(container.expired());
+  }
+}
+
+TEST(CorvaneConfig, ARemovedPluginIsNoLongerHeldByTheContainer) {
+  CorvaneConfig config;
+  auto plugin = std::make_shared<RegistryPlugin>();
+  config.PluginsManager()->Add(plugin);
+  std::weak_ptr<RegistryPlugin> watched = plugin;
+  plugin.reset();
+  ASSERT_FALSE(watched.expired()) << "the manager owns what it holds";
+  config.PluginsManager()->Clear();
+  EXPECT_TRUE(watched.expired());
+  EXPECT_EQ(Resolve<RegistryPlugin>(*config.Container()), nullptr);
 }
 
 TEST(LoggerContainerExtension, AddsOneLoggerOfEachTypeToTheConfigurationsGroup) {

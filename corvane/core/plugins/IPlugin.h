@@ -9,7 +9,8 @@ namespace Corvane {
 /// with, where a handler has an asynchronous twin,
 ///   virtual Task<void> OnConnectingAsync(ITcpClientBase& sender, ConnectingEventArgs& e) { return
 ///   CompletedTask(); }
-/// A plugin holds its manager or container only weakly: both own it.
+/// Its plugin manager owns a plugin, which holds the manager only weakly. The manager's container
+/// refers to the plugin weakly, so a plugin may hold objects that hold the container.
 class IPlugin {
  public:
   virtual ~IPlugin() = default;

@@ -18,10 +18,11 @@ class IPluginObject {
   virtual bool UsePlugin() const = 0;
 };
 
-/// Registers the plugin in the object's container under its dynamic type, then adds it.
+/// Registers the plugin in the object's container under its dynamic type (weakly: the manager
+/// owns it), then adds it.
 inline void AddPlugin(IPluginObject& obj, std::shared_ptr<IPlugin> plugin) {
   if (!plugin) throw ArgumentNullException("plugin");
-  RegisterSingleton(*obj.Container(), plugin);
+  RegisterSingleton(*obj.Container(), std::weak_ptr<IPlugin>(plugin));
   obj.PluginsManager()->Add(std::move(plugin));
 }
 

@@ -32,7 +32,8 @@ class IPluginsManager {
   virtual void SetEnable(bool enable) = 0;
   virtual std::shared_ptr<IContainer> Container() const = 0;
 
-  /// Adds the plugin and registers it in the container under its dynamic type.
+  /// Adds the plugin and registers it in the container under its dynamic type, without the
+  /// container owning it: a removed plugin resolves to null once its last holder lets go.
   /// ArgumentNullException for null; InvalidOperationException "插件{0}不能重复使用。" for a second
   /// plugin of a class marked SingletonPluginAttribute, {0} being TypeDisplayName<TPlugin>() (the
   /// unqualified class name when the plugin is passed as one of its bases).

@@ -62,7 +62,9 @@ void PluginsManager::AddPlugin(std::shared_ptr<IPlugin> plugin, AddedType added)
     next.push_back(plugin);
     m_plugins = std::make_shared<const PluginList>(SortedByOrder(next));
   }
-  RegisterSingleton(*m_container, std::move(plugin));
+  // The manager owns its plugins and the container; a plugin may hold what holds the container
+  // (the method registry does), so the container only refers to it.
+  RegisterSingleton(*m_container, std::weak_ptr<IPlugin>(plugin));
 }
 
 template <class Pick>

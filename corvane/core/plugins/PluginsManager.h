@@ -8,10 +8,10 @@
 
 namespace Corvane {
 
-/// The plugin manager of one configuration. It keeps its container alive (the container refers
-/// back to it only weakly). Changes replace the plugin list as a whole, so a Raise in progress
-/// walks the list it started with, and plugins are disposed outside the manager's lock; a handler
-/// may therefore remove or clear plugins while it runs.
+/// The plugin manager of one configuration. It owns its plugins and keeps its container alive;
+/// the container refers back to the manager and to each plugin only weakly. Changes replace the plugin list
+/// as a whole, so a Raise in progress walks the list it started with, and plugins are disposed outside the
+/// manager's lock; a handler may therefore remove or clear plugins while it runs.
 class PluginsManager final : public IPluginsManager {
  public:
   /// ArgumentNullException ("container") for a null container.

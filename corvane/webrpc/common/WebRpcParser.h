@@ -54,7 +54,7 @@ std::shared_ptr<TPlugin> UseParserPlugin(IPluginsManager& pluginsManager) {
   std::shared_ptr<RpcStore> store;
   if (container && IsRegistered<RpcStore>(*container)) store = Resolve<RpcStore>(*container);
   auto plugin = TPlugin::Create(store);
-  if (container) RegisterSingleton(*container, plugin);
+  if (container) RegisterSingleton(*container, std::weak_ptr<TPlugin>(plugin));
   pluginsManager.Add(plugin);
   return plugin;
 }

@@ -159,6 +159,22 @@ TEST_P(RpcTransportSuite, FilesAndSmallFilesArriveWholeEitherWay) {
   EXPECT_EQ(client->Invoke<int32_t>("toolbox.add", InvokeOption::WaitInvoke, 2, 2), 4);
 }
 
+TEST_P(RpcTransportSuite, TheServiceEndsConfigurationIsFreedOnceBothEndsAreDisposedAndDropped) {
+  const std::weak_ptr<IContainer> container = Transport->ServiceContainer();
+  {
+    auto client = Transport->Connect();
+    auto serviceEnd = Transport->ServiceEnd(Transport->IdOf(*client));
+    ASSERT_TRUE(serviceEnd);
+    EXPECT_EQ(client->Invoke<int32_t>("toolbox.add", InvokeOption::WaitInvoke, 1, 2), 3);
+    ExpectCarried(client->CreateChannel(), *serviceEnd);
+    dynamic_cast<DisposableObject&>(*client).Dispose();
+  }
+  Transport.reset();
+  // Work of the last calls may still hold an actor for a moment on the worker pool.
+  EXPECT_TRUE(WaitUntil([&] { return container.expired(); }))
+      << "something keeps the container, its registry and its plugins";
+}
+
 INSTANTIATE_TEST_SUITE_P(Transports, RpcTransportSuite,
                          ::testing::Values(TransportKind::HttpUpgrade, TransportKind::WebSocket),
                          [](const auto& info) { return std::string(Name(info.param)); });

@@ -50,6 +50,8 @@ class TransportUnderTest {
   virtual std::shared_ptr<RpcActorForwarder> ServiceEnd(const std::string& id) = 0;
   virtual void CloseServiceEnd(const std::string& id) = 0;
   std::string IdOf(RpcActorForwarder& client) const { return client.RpcActor()->ID().value_or(""); }
+  /// The container of the service end's configuration, watched without keeping it.
+  virtual std::weak_ptr<IContainer> ServiceContainer() const = 0;
 
  private:
   TempFolder m_folder;  // first made, last gone
@@ -71,6 +73,9 @@ class HttpUpgradeTransport : public TransportUnderTest {
   void CloseServiceEnd(const std::string& id) override {
     std::shared_ptr<HttpCorvaneRpcSocketClient> connection;
     if (m_host.Service->TryGetSocketClient(id, connection)) connection->Close("bye");
+  }
+  std::weak_ptr<IContainer> ServiceContainer() const override {
+    return m_host.Service->Config()->Container();
   }
 
  private:
@@ -125,6 +130,7 @@ class WebSocketTransport : public TransportUnderTest {
     auto connection = m_end->Find(id);
     return connection ? connection->Socket.lock() : nullptr;
   }
+  std::weak_ptr<IContainer> ServiceContainer() const override { return m_config->Container(); }
 
  private:
   std::shared_ptr<Toolbox> m_tools = std::make_shared<Toolbox>();
