@@ -1,3 +1,4 @@
+#include <corvane/core/waits/SleepUnlessStopped.h>
 #include <corvane/core/waits/WaitHandlePool.h>
 
 #include <gtest/gtest.h>
@@ -399,4 +400,29 @@ TEST(ValueWaitResult, IsAPlainValueRecord) {
   answer.SetSign(8);
   EXPECT_NE(answer, waitData.WaitResult());
   EXPECT_EQ(ValueWaitResult().Message(), std::nullopt);
+}
+
+TEST(SleepUnlessStopped, SleepsItsTimeOrEndsAtAStop) {
+  EXPECT_TRUE(SleepUnlessStopped(std::stop_token{}, 1ms));
+  std::stop_source stopped;
+  stopped.request_stop();
+  EXPECT_FALSE(SleepUnlessStopped(stopped.get_token(), kLong));
+}
+
+// A stop that lands as the sleep begins to wait is a stop, never a sleep that ran out.
+TEST(SleepUnlessStopped, AStopRacingTheStartOfTheWaitIsReported) {
+  constexpr int kRounds = 1000;
+  int reportedAsSlept = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    std::stop_source stop;
+    std::atomic<bool> sleeping{false};
+    auto sleeper = std::async(std::launch::async, [&] {
+      sleeping = true;
+      return SleepUnlessStopped(stop.get_token(), kLong);
+    });
+    while (!sleeping) std::this_thread::yield();
+    stop.request_stop();
+    if (sleeper.get()) ++reportedAsSlept;
+  }
+  EXPECT_EQ(reportedAsSlept, 0);
 }

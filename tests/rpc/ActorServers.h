@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <corvane/core/TypeBuilder.h>
+#include <corvane/core/waits/SleepUnlessStopped.h>
 #include <corvane/rpc/attributes/CorvaneRpcAttribute.h>
 #include <corvane/rpc/attributes/IRpcActionFilter.h>
 #include <corvane/rpc/invoke/CorvaneRpcPackage.h>
@@ -96,12 +97,7 @@ struct Toolbox : RpcServer {
   bool AwaitCancel(std::shared_ptr<ICallContext> context, int32_t delayMs) {
     Seen->Write("started");
     std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-    std::stop_token token = context->TokenSource().get_token();
-    std::mutex mutex;
-    std::condition_variable_any stopped;
-    std::unique_lock lock(mutex);
-    const bool cancelled =
-        stopped.wait_for(lock, token, std::chrono::seconds(5), [&token] { return token.stop_requested(); });
+    const bool cancelled = !SleepUnlessStopped(context->TokenSource().get_token(), std::chrono::seconds(5));
     Seen->Write(cancelled ? "cancelled" : "not cancelled");
     return cancelled;
   }

@@ -1,9 +1,9 @@
 #include <corvane/sockets/plugins/CheckClearPlugin.h>
 
-#include <condition_variable>
 #include <utility>
 
 #include <corvane/core/Exceptions.h>
+#include <corvane/core/waits/SleepUnlessStopped.h>
 #include <corvane/sockets/interfaces/ClientExtension.h>
 #include <corvane/sockets/tcp/TcpServiceBase.h>
 
@@ -72,17 +72,11 @@ void CheckClearPlugin::OnLoadedConfig(IPluginObject& sender, ConfigEventArgs& /*
 
 void CheckClearPlugin::RunSweeps(const std::stop_token& stop, const std::weak_ptr<TcpServiceBase>& watched,
                                  const std::shared_ptr<const Settings>& settings) {
-  std::mutex mutex;
-  std::condition_variable_any woken;
-  while (!stop.stop_requested()) {
-    {
-      auto service = watched.lock();
-      if (!service || service->ServerState() == ServerState::Disposed) return;
-      SweepOnce(*service, *settings);
-    }
-    std::unique_lock lock(mutex);
-    woken.wait_for(lock, stop, settings->Interval, [] { return false; });
-  }
+  do {
+    auto service = watched.lock();
+    if (!service || service->ServerState() == ServerState::Disposed) return;
+    SweepOnce(*service, *settings);
+  } while (SleepUnlessStopped(stop, settings->Interval));
 }
 
 void CheckClearPlugin::SweepOnce(TcpServiceBase& service, const Settings& settings) {

@@ -1,18 +1,17 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <stop_token>
 #include <utility>
 
 #include <corvane/core/Exceptions.h>
 #include <corvane/core/WorkerPool.h>
 #include <corvane/core/plugins/IPlugin.h>
+#include <corvane/core/waits/SleepUnlessStopped.h>
 #include <corvane/sockets/interfaces/ITcpClient.h>
 #include <corvane/sockets/plugins/TcpPluginBase.h>
 #include <corvane/sockets/tcp/TcpConnectionBase.h>
@@ -20,14 +19,6 @@
 namespace Corvane {
 
 namespace detail {
-
-/// Sleeps `duration` unless `stop` is requested first; false when it was.
-inline bool SleepFor(const std::stop_token& stop, std::chrono::milliseconds duration) {
-  std::mutex mutex;
-  std::condition_variable_any woken;
-  std::unique_lock lock(mutex);
-  return !woken.wait_for(lock, stop, duration, [&] { return stop.stop_requested(); });
-}
 
 /// True once the client is disposed, or when it is no disposable object that the plugin can watch.
 inline bool IsDisposed(const ITcpClientBase& client) {
@@ -96,7 +87,7 @@ class ReconnectionPlugin : public TcpPluginBase<>, public SingletonPluginAttribu
         try {
           if (Function(dynamic_cast<TClient&>(*connection), stop)) return;
         } catch (...) {
-          if (!detail::SleepFor(stop, ErrorPause)) return;
+          if (!SleepUnlessStopped(stop, ErrorPause)) return;
         }
       }
     }

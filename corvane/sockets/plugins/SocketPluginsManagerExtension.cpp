@@ -6,6 +6,7 @@
 
 #include <corvane/core/logging/ILog.h>
 #include <corvane/core/plugins/PluginsManagerExtension.h>
+#include <corvane/core/waits/SleepUnlessStopped.h>
 #include <corvane/sockets/plugins/ReconnectionPlugin.h>
 
 namespace Corvane {
@@ -21,7 +22,7 @@ class Attempt {
   /// True when the client is online afterwards, false when the run is to end without a connect.
   bool Run(ITcpClient& client, const std::stop_token& stop) const {
     if (client.Online()) return true;
-    if (m_pause->load() && !detail::SleepFor(stop, ReconnectionTimes::kFirstPause)) return false;
+    if (m_pause->load() && !SleepUnlessStopped(stop, ReconnectionTimes::kFirstPause)) return false;
     m_pause->store(false);
     client.Connect(ReconnectionTimes::kConnectTimeout);
     m_pause->store(true);
@@ -64,7 +65,7 @@ IPluginsManager& UseReconnection(IPluginsManager& pluginsManager, int32_t tryCou
         break;
       } catch (...) {
         if (printLog) LogFailure(client, std::current_exception());
-        if (!detail::SleepFor(stop, sleepTime)) break;
+        if (!SleepUnlessStopped(stop, sleepTime)) break;
       }
     }
     return true;
@@ -83,7 +84,7 @@ IPluginsManager& UseReconnection(IPluginsManager& pluginsManager, std::chrono::m
         break;
       } catch (...) {
         auto failure = std::current_exception();
-        if (!detail::SleepFor(stop, sleepTime) || !failCallback || !failCallback(client, failures, failure))
+        if (!SleepUnlessStopped(stop, sleepTime) || !failCallback || !failCallback(client, failures, failure))
           break;
       }
     }
