@@ -21,7 +21,8 @@ namespace Corvane {
 inline constexpr const char* kNullMarkerText = "标识既非Null，也非NotNull，可能是流位置发生了错误。";
 
 /// The 64-bit binary form of a date: ticks in the low 62 bits, the kind in the top two (a local
-/// time is stored as its UTC ticks with bit 63 set, and read back in the reader's local time).
+/// time is stored as its UTC ticks with bit 63 set, plus 2^62 when they fall before the range, and
+/// read back in the reader's local time). A date read back always lies inside the range.
 int64_t DateTimeToBinary(const DateTime& value);
 DateTime DateTimeFromBinary(int64_t binary);
 

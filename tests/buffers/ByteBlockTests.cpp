@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
+
 using namespace Corvane;
 
 namespace {
@@ -170,4 +175,73 @@ TEST(ByteBlock, AsynchronousTwinsRunTheSameOperations) {
   EXPECT_NE(block->ReadPackageAsync<WaitPackage>().Get(), nullptr);
   EXPECT_THROW(block->ReadByteAsync().Get(), CorvaneException);
   block->Dispose();
+}
+
+namespace {
+
+// Runs a test in a zone eight hours east of UTC without daylight saving, so that local dates
+// have an offset whatever zone the machine is in.
+class ByteBlockInEasternZone : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* zone = std::getenv("TZ")) m_savedZone = zone;
+    setenv("TZ", "CST-8", 1);
+    tzset();
+  }
+  void TearDown() override {
+    if (m_savedZone) {
+      setenv("TZ", m_savedZone->c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+
+  static constexpr int64_t kHour = 36'000'000'000;
+  static constexpr uint64_t kLocalFlag = 1ULL << 63;
+  static constexpr int64_t kWrap = int64_t{1} << 62;
+
+ private:
+  std::optional<std::string> m_savedZone;
+};
+
+}  // namespace
+
+TEST_F(ByteBlockInEasternZone, LocalDatesTravelAsUtcTicksAndComeBackLocal) {
+  const int64_t newYear2024Utc = DateTime::kUnixEpochTicks + 1'704'067'200LL * 10'000'000;
+  struct Case {
+    const char* name;
+    int64_t localTicks;
+    uint64_t binary;
+  };
+  const Case cases[] = {
+      {"2024-01-01 08:00 local", newYear2024Utc + 8 * kHour,
+       static_cast<uint64_t>(newYear2024Utc) | kLocalFlag},
+      // Seven hours before the range in UTC: stored wrapped, and unwrapped on reading.
+      {"0001-01-01 01:00 local", kHour, static_cast<uint64_t>(kWrap - 7 * kHour) | kLocalFlag},
+  };
+  for (const auto& c : cases) {
+    ByteBlock block(16);
+    block.Write(DateTime{c.localTicks, DateTimeKind::Local});
+    block.SeekToStart();
+    EXPECT_EQ(static_cast<uint64_t>(block.ReadInt64()), c.binary) << c.name;
+    block.SeekToStart();
+    DateTime back = block.ReadDateTime();
+    EXPECT_EQ(back.Ticks, c.localTicks) << c.name;
+    EXPECT_EQ(back.Kind, DateTimeKind::Local) << c.name;
+  }
+}
+
+TEST_F(ByteBlockInEasternZone, LocalDatesFromAPeerStayInsideTheRange) {
+  // Any bits may arrive; the top two bits 11 read as local too.
+  const uint64_t received[] = {static_cast<uint64_t>(DateTime::kMaxTicks) | kLocalFlag,
+                               static_cast<uint64_t>(DateTime::kMaxTicks + 1) | kLocalFlag, ~uint64_t{0}};
+  for (uint64_t binary : received) {
+    ByteBlock block(16);
+    block.Write(static_cast<int64_t>(binary)).SeekToStart();
+    DateTime date = block.ReadDateTime();
+    EXPECT_GE(date.Ticks, 0) << std::hex << binary;
+    EXPECT_LE(date.Ticks, DateTime::kMaxTicks) << std::hex << binary;
+    EXPECT_EQ(date.Kind, DateTimeKind::Local) << std::hex << binary;
+  }
 }
