@@ -4,7 +4,7 @@ namespace Corvane {
 
 namespace detail {
 
-void RegisterMarked(AppMessenger& messenger, const TypeInfo& type, std::shared_ptr<void> instance,
+void RegisterMarked(AppMessenger& messenger, const TypeInfo& type, const std::shared_ptr<void>& instance,
                     const MessageInstanceMaker& make) {
   const bool statics = instance == nullptr;
   for (const MethodInfo& method : type.Methods()) {

@@ -90,7 +90,7 @@ void HttpClientBase::SettleOwedResponses(std::chrono::milliseconds timeout) {
 
 std::shared_ptr<HttpResponse> HttpClientBase::Exchange(HttpRequest& request, bool onlyRequest,
                                                        std::chrono::milliseconds timeout,
-                                                       std::stop_token token, bool readBody) {
+                                                       const std::stop_token& token, bool readBody) {
   std::lock_guard requestLock(m_requestMutex);
   // Only a request that waits could take an owed response for its own.
   if (!onlyRequest) SettleOwedResponses(timeout);
