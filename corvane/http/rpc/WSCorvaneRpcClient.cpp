@@ -132,7 +132,7 @@ WSCorvaneRpcClient::~WSCorvaneRpcClient() {
 WSCorvaneRpcClient& WSCorvaneRpcClient::Setup(std::string_view ipHost) {
   auto config = std::make_shared<CorvaneConfig>();
   SetRemoteIPHost(*config, std::string(ipHost));
-  return Setup(std::move(config));
+  return Setup(config);
 }
 
 WSCorvaneRpcClient& WSCorvaneRpcClient::Setup(const std::shared_ptr<CorvaneConfig>& config) {

@@ -44,10 +44,11 @@ struct DataAdapterTester::State : detail::LoopbackTester {
 };
 
 std::shared_ptr<DataAdapterTester> DataAdapterTester::CreateTester(
-    std::shared_ptr<DataHandlingAdapter> adapter, int32_t bufferLength, ReceivedHandler receivedCallBack) {
+    const std::shared_ptr<DataHandlingAdapter>& adapter, int32_t bufferLength,
+    ReceivedHandler receivedCallBack) {
   if (!adapter) throw ArgumentNullException("adapter");
   if (bufferLength < 1) throw ArgumentOutOfRangeException("缓存长度必须大于0。", "bufferLength");
-  auto state = std::make_shared<State>(std::move(adapter), bufferLength, std::move(receivedCallBack));
+  auto state = std::make_shared<State>(adapter, bufferLength, std::move(receivedCallBack));
   std::weak_ptr<State> weak = state;
   adapter->SetSendCallBack([weak](std::span<const uint8_t> bytes) {
     if (auto self = weak.lock()) self->Queue(bytes);

@@ -109,7 +109,7 @@ bool SocketClient::RunConnected(MsgEventArgs& e) {
       connection = std::move(m_setupConnection);
     }
     bool usable = !DisposedValue() && connection && !connection->Ended();
-    if (usable) GoOnline(std::move(connection));
+    if (usable) GoOnline(connection);
     m_settingUp.store(false);
     if (!usable) return false;
   }
