@@ -66,7 +66,9 @@ class IntelligentDataQueue {
 
   /// Takes every item as TryDequeue does, handing each to `onClear` when it is set.
   void Clear(const std::function<void(T&)>& onClear = {}) {
-    for (std::optional<T> item = Take(); item.has_value(); item = Take()) {
+    while (true) {
+      std::optional<T> item = Take();
+      if (!item) return;
       if (onClear) onClear(*item);
     }
   }
