@@ -43,6 +43,7 @@ constexpr int kRecords = 100;
 
 std::vector<Record> MakeRecords() {
   std::vector<Record> records;
+  records.reserve(kRecords);
   for (int i = 0; i < kRecords; ++i) {
     records.push_back({i, std::string(34, static_cast<char>('a' + i % 26)), i * 7, i % 2 == 0,
                        "CODE" + std::to_string(1000 + i)});

@@ -34,7 +34,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int64_t kFileSize = 512LL * 1024 * 1024;
-constexpr size_t kBufferSize = 512 * 1024;
+constexpr size_t kBufferSize = size_t{512} * 1024;
 constexpr const char* kToken = "bench-token";
 // The receive blocks of both ends, and with them the kernel's socket buffers. The default blocks of
 // 64 KiB suit messages; bulk data read in 1 MiB blocks needs far fewer reads.
@@ -164,7 +164,7 @@ bool WriteFileAll(int fd, const uint8_t* data, size_t size) {
 }
 
 /// Receives one file per connection: its length, then its bytes into the file; then one byte back.
-void ReceiveFiles(int listener, fs::path destination) {
+void ReceiveFiles(int listener, const fs::path& destination) {
   std::vector<uint8_t> buffer(kBufferSize);
   for (;;) {
     int fd = ::accept(listener, nullptr, nullptr);

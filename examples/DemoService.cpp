@@ -62,7 +62,7 @@ namespace {
 struct Calculator : RpcServer {
   int32_t Add(int32_t a, int32_t b) { return a + b; }
   std::string Echo(std::string text) { return text; }
-  void Fail(std::string message) { throw std::runtime_error(message); }
+  void Fail(const std::string& message) { throw std::runtime_error(message); }
   int32_t Sleep(int32_t ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     return ms;

@@ -148,7 +148,7 @@ std::string PlayerDevice::GetPlayerConfig() {
   return m_config.dump();
 }
 
-std::string PlayerDevice::SetPlayerConfig(std::string json) {
+std::string PlayerDevice::SetPlayerConfig(const std::string& json) {
   std::lock_guard lock(m_mutex);
   m_updateMode = false;
   if (json.empty()) return {};
@@ -183,7 +183,7 @@ void PlayerDevice::SwitchTo(size_t index) {
   m_playState = kPlaying;
 }
 
-void PlayerDevice::SetMessageToPlayer(std::string message) {
+void PlayerDevice::SetMessageToPlayer(const std::string& message) {
   std::lock_guard lock(m_mutex);
   auto& list = MediaList();
   size_t count = list.size();
@@ -228,7 +228,7 @@ bool PlayerDevice::InUpdateMode() const {
   return m_updateMode;
 }
 
-std::string PlayerDevice::DeleteFileByFileName(std::string fileName) {
+std::string PlayerDevice::DeleteFileByFileName(const std::string& fileName) {
   // Only the name counts, so no path from the peer leads out of the folder.
   auto name = LastComponent(fileName);
   if (name.empty() || name == "." || name == ".." || name == kConfigFileName) return "拒绝删除";

@@ -33,11 +33,11 @@ class PlayerDevice : public Corvane::RpcServer {
   std::string GetPlayerConfig();
   /// An empty text leaves the configuration as it is (the app's cancel); anything else must be
   /// a JSON object, which replaces it. Marked paths of files that were pushed become their names.
-  std::string SetPlayerConfig(std::string json);
-  void SetMessageToPlayer(std::string message);
+  std::string SetPlayerConfig(const std::string& json);
+  void SetMessageToPlayer(const std::string& message);
   void EnterUpdateMode();
   /// Deletes the file of that name in the folder; only the last path component counts.
-  std::string DeleteFileByFileName(std::string fileName);
+  std::string DeleteFileByFileName(const std::string& fileName);
   void ClearMedialibrary();
 
   /// True between EnterUpdateMode and the next SetPlayerConfig.

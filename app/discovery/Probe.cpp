@@ -21,7 +21,7 @@ class Probe::Socket : public Corvane::UdpSession {
   }
 };
 
-Probe::Probe(std::string beaconType, std::string ip, Options options)
+Probe::Probe(std::string beaconType, const std::string& ip, Options options)
     : m_beaconType(std::move(beaconType)),
       m_typePrefix(Beacon::Encode(m_beaconType)),
       m_options(std::move(options)) {

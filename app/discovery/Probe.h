@@ -44,8 +44,8 @@ class Probe {
   };
 
   /// Binds a broadcast socket to `ip` (port 0) and starts receiving; a bind failure is logged.
-  Probe(std::string beaconType, std::string ip, Options options);
-  Probe(std::string beaconType, std::string ip) : Probe(std::move(beaconType), std::move(ip), Options{}) {}
+  Probe(std::string beaconType, const std::string& ip, Options options);
+  Probe(std::string beaconType, const std::string& ip) : Probe(std::move(beaconType), ip, Options{}) {}
   ~Probe();
   Probe(const Probe&) = delete;
   Probe& operator=(const Probe&) = delete;

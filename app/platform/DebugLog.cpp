@@ -12,7 +12,8 @@ void DebugLog::Write(const QString& line) {
     m_lines.removeFirst();
     endRemoveRows();
   }
-  beginInsertRows({}, m_lines.size(), m_lines.size());
+  const int row = static_cast<int>(m_lines.size());  // at most kMaxLines
+  beginInsertRows({}, row, row);
   m_lines.append(QTime::currentTime().toString(QStringLiteral("HH:mm:ss ")) + line);
   endInsertRows();
 }
@@ -30,7 +31,7 @@ void DebugLog::Clear() {
 }
 
 int DebugLog::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : m_lines.size();
+  return parent.isValid() ? 0 : static_cast<int>(m_lines.size());
 }
 
 QVariant DebugLog::data(const QModelIndex& index, int role) const {

@@ -10,10 +10,14 @@ namespace Castwell {
 
 namespace {
 
-const QString kService = QStringLiteral("org.freedesktop.ScreenSaver");
-const QString kPath = QStringLiteral("/org/freedesktop/ScreenSaver");
-const QString kInterface = QStringLiteral("org.freedesktop.ScreenSaver");
-const QString kCannot = QStringLiteral("无法保持屏幕常亮：");
+// Views over static text, so that nothing runs (or can throw) before main.
+constexpr QLatin1String kService("org.freedesktop.ScreenSaver");
+constexpr QLatin1String kPath("/org/freedesktop/ScreenSaver");
+constexpr QLatin1String kInterface("org.freedesktop.ScreenSaver");
+
+QString CannotKeep(const QString& reason) {
+  return QStringLiteral("无法保持屏幕常亮：") + reason;
+}
 
 QDBusMessage Call(const QString& method) {
   return QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
@@ -43,7 +47,7 @@ void ScreenKeeper::KeepOn() {
   if (m_asked) return;
   m_asked = true;
   if (!m_bus || !m_bus->isConnected()) {
-    m_log.Write(kCannot + QStringLiteral("此桌面会话没有 D-Bus 会话总线"));
+    m_log.Write(CannotKeep(QStringLiteral("此桌面会话没有 D-Bus 会话总线")));
     emit answered();
     return;
   }
@@ -54,7 +58,7 @@ void ScreenKeeper::KeepOn() {
     done->deleteLater();
     const QDBusPendingReply<uint> reply = *done;
     if (reply.isError()) {
-      m_log.Write(kCannot + QStringLiteral("桌面没有屏幕保护程序服务（%1）").arg(reply.error().message()));
+      m_log.Write(CannotKeep(QStringLiteral("桌面没有屏幕保护程序服务（%1）").arg(reply.error().message())));
     } else {
       m_cookie = reply.value();
       m_log.Write(QStringLiteral("已保持屏幕常亮"));

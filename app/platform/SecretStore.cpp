@@ -13,8 +13,9 @@ namespace Castwell {
 
 namespace {
 
-const QString kService = QStringLiteral("Castwell");
-const QString kKey = QStringLiteral("PlayerPassword");
+// Views over static text, so that nothing runs (or can throw) before main.
+constexpr QLatin1String kService("Castwell");
+constexpr QLatin1String kKey("PlayerPassword");
 
 bool NoStoreOnThisSystem(QKeychain::Error error) {
   return error == QKeychain::NoBackendAvailable || error == QKeychain::NotImplemented ||

@@ -134,7 +134,7 @@ QCoro::Task<> ControlView::ShowControlView(unsigned attempt) {
   const auto outcome = co_await m_caller.Run<std::optional<std::string>>(*this, job);
   if (attempt != m_attempt || !Shown()) co_return;
   if (outcome.CutOff) co_return;  // the disconnect brings its own toast and return
-  if (!outcome.Ok() || !outcome.Value->has_value()) {
+  if (!outcome.Ok() || !outcome.Value || !outcome.Value->has_value()) {
     m_log.Error(QStringLiteral("读取播放器类型失败：") + QString::fromStdString(outcome.Error));
     Fail(attempt, QStringLiteral("无法连接播放器"));
     co_return;

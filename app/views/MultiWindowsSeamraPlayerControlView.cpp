@@ -21,7 +21,7 @@ std::string TextOf(const nlohmann::json& value) {
 QCoro::Task<> MultiWindowsSeamraPlayerControlView::RefreshPlayerState() {
   const auto outcome = co_await Read(Reading::DeviceState);
   if (!outcome) co_return;
-  if (!outcome->Ok()) {
+  if (!outcome->Ok() || !outcome->Value) {
     m_toast.ShowMessage(QString::fromStdString(outcome->Error), Toast::kMedium);
     co_return;
   }
@@ -32,7 +32,7 @@ QCoro::Task<> MultiWindowsSeamraPlayerControlView::RefreshMediaList() {
   m_media.Clear();
   const auto outcome = co_await Read(Reading::MediaList);
   if (!outcome) co_return;
-  if (!outcome->Ok()) {
+  if (!outcome->Ok() || !outcome->Value) {
     m_toast.ShowMessage(QString::fromStdString(outcome->Error), Toast::kMedium);
     co_return;
   }

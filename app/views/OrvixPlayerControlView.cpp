@@ -29,7 +29,7 @@ void OrvixPlayerControlView::SetVolume(double sliderValue) {
 QCoro::Task<> OrvixPlayerControlView::RefreshPlayerState() {
   const auto outcome = co_await Read(Reading::DeviceState);
   if (!outcome) co_return;
-  if (!outcome->Ok()) {
+  if (!outcome->Ok() || !outcome->Value) {
     m_toast.ShowMessage(QString::fromStdString(outcome->Error), Toast::kMedium);
     co_return;
   }
@@ -50,7 +50,7 @@ QCoro::Task<> OrvixPlayerControlView::RefreshMediaList() {
   m_media.Clear();
   const auto outcome = co_await Read(Reading::MediaList);
   if (!outcome) co_return;
-  if (!outcome->Ok()) {
+  if (!outcome->Ok() || !outcome->Value) {
     m_log.Error(QStringLiteral("媒体列表读取失败：") + QString::fromStdString(outcome->Error));
     co_return;
   }

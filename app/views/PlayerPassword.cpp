@@ -12,7 +12,7 @@ PlayerPassword::PlayerPassword(GlobalData& global, Settings& settings, SecretSto
 }
 
 void PlayerPassword::Load() {
-  m_secrets.Read([this](std::optional<QString> stored) {
+  m_secrets.Read([this](const std::optional<QString>& stored) {
     m_stored = stored.value_or(QString());
     const bool blank = m_stored.trimmed().isEmpty();
     m_global.password = (blank ? m_settings.DefaultPassword() : m_stored).toStdString();

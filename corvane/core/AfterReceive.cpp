@@ -32,10 +32,11 @@ void AfterReceive::Post(std::function<void()> work) {
   Scope* scope = CurrentScope();
   if (scope == nullptr) return WorkerPool::Default().Post(std::move(work));
   // The earlier piece starts on the pool now rather than after this one.
-  if (scope->m_work)
+  if (scope->m_work) {
     WorkerPool::Default().Post(std::exchange(scope->m_work, std::move(work)));
-  else
+  } else {
     scope->m_work = std::move(work);
+  }
 }
 
 }  // namespace Corvane

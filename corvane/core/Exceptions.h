@@ -116,7 +116,8 @@ class OperationCanceledException : public CorvaneException {
 /// A method invoked through its description threw; Inner() holds what it threw.
 class TargetInvocationException : public CorvaneException {
  public:
-  explicit TargetInvocationException(std::exception_ptr inner) : CorvaneException(MessageOf(inner), inner) {}
+  explicit TargetInvocationException(const std::exception_ptr& inner)
+      : CorvaneException(MessageOf(inner), inner) {}
 
  private:
   static std::string MessageOf(const std::exception_ptr& inner);

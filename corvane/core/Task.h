@@ -77,7 +77,7 @@ class TaskState {
   const Stored& Value() const {
     Wait();
     if (m_error) std::rethrow_exception(m_error);
-    return *m_value;
+    return *m_value;  // NOLINT(bugprone-unchecked-optional-access): done without an error means a value
   }
 
   Stored TakeValue() {

@@ -143,6 +143,9 @@ Value CallAndBoxBound(Call&& call, Bound&&... bound) {
 template <class F>
 struct Signature;
 
+// QUALIFIERS are the cv- and ref-qualifiers of a member function type, which cannot stand in
+// parentheses.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define CORVANE_MEMBER_SIGNATURE(QUALIFIERS)       \
   template <class C, class R, class... A>          \
   struct Signature<R (C::*)(A...) QUALIFIERS> {    \
@@ -152,6 +155,7 @@ struct Signature;
     static constexpr bool kStatic = false;         \
     static constexpr size_t kArity = sizeof...(A); \
   };
+// NOLINTEND(bugprone-macro-parentheses)
 CORVANE_MEMBER_SIGNATURE()
 CORVANE_MEMBER_SIGNATURE(const)
 CORVANE_MEMBER_SIGNATURE(noexcept)

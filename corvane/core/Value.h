@@ -23,7 +23,9 @@ class Value {
   template <class T>
   requires(!std::is_same_v<std::decay_t<T>, Value> && !std::is_same_v<std::decay_t<T>, const char*> &&
            !std::is_array_v<std::remove_reference_t<T>>)
-      Value(T&& value)  // NOLINT(google-explicit-constructor): boxing is meant to be implicit
+      // Boxing is meant to be implicit, and the constraint above already keeps copies and moves of a
+      // Value away from this constructor (the check does not read requires-clauses).
+      Value(T&& value)  // NOLINT(google-explicit-constructor,bugprone-forwarding-reference-overload)
       : m_type(&TypeOf<std::decay_t<T>>()),
         m_box(std::in_place_type<std::decay_t<T>>, std::forward<T>(value)) {}
 

@@ -146,7 +146,9 @@ class HandshakeWatchingService : public TcpService {
   std::shared_ptr<Journal> Failures = std::make_shared<Journal>();
 
  protected:
-  void OnAuthenticatingError(std::exception_ptr error) override { Failures->Add(ExceptionMessage(error)); }
+  void OnAuthenticatingError(const std::exception_ptr& error) override {
+    Failures->Add(ExceptionMessage(error));
+  }
 };
 
 /// A running service on a loopback address of one family at a port the system chose, with a

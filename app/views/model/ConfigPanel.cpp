@@ -1,7 +1,9 @@
 #include <app/views/model/ConfigPanel.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <span>
 
 #include <app/proxy/MediaInfo.h>
 #include <app/views/model/JsonReaders.h>
@@ -16,23 +18,23 @@ using nlohmann::ordered_json;
 constexpr char kPlayerInfo[] = "PlayerInfo";
 constexpr char kWindowInfo[] = "WindowInfo";
 
-const std::vector<std::string> kSocketTypes = {"UDP", "TCP"};
+constexpr std::array<const char*, 2> kSocketTypes = {"UDP", "TCP"};
 // In the order of the cycle modes of the device state.
-const std::vector<std::string> kCycleTypes = {"单个循环", "列表循环", "单次播放"};
-const std::vector<std::string> kYesNo = {"否", "是"};
-const std::vector<std::string> kVideoApis = {"自动", "硬件加速", "软件渲染"};
-const std::vector<std::string> kSyncPlayTypes = {"不同步", "主机", "从机"};
-const std::vector<std::string> kScaleModes = {"拉伸填充", "保持比例", "原始大小"};
-const std::vector<std::string> kOrientations = {"横屏", "竖屏", "横屏翻转", "竖屏翻转"};
+constexpr std::array<const char*, 3> kCycleTypes = {"单个循环", "列表循环", "单次播放"};
+constexpr std::array<const char*, 2> kYesNo = {"否", "是"};
+constexpr std::array<const char*, 3> kVideoApis = {"自动", "硬件加速", "软件渲染"};
+constexpr std::array<const char*, 3> kSyncPlayTypes = {"不同步", "主机", "从机"};
+constexpr std::array<const char*, 3> kScaleModes = {"拉伸填充", "保持比例", "原始大小"};
+constexpr std::array<const char*, 4> kOrientations = {"横屏", "竖屏", "横屏翻转", "竖屏翻转"};
 
-ConfigRow Row(const char* key, const char* label, RowKind kind, std::vector<std::string> options = {},
+ConfigRow Row(const char* key, const char* label, RowKind kind, std::span<const char* const> options = {},
               const char* section = kPlayerInfo) {
   ConfigRow row;
   row.Section = section;
   row.Key = key;
   row.Label = label;
   row.Kind = kind;
-  row.Options = std::move(options);
+  row.Options.assign(options.begin(), options.end());
   return row;
 }
 

@@ -41,8 +41,7 @@ std::string TextOf(const ordered_json& entry, const char* key) {
 
 }  // namespace
 
-StoredPlayers::StoredPlayers(std::filesystem::path folder)
-    : m_path(std::move(folder) / kPlayerListFileName) {}
+StoredPlayers::StoredPlayers(const std::filesystem::path& folder) : m_path(folder / kPlayerListFileName) {}
 
 StoredPlayersRead StoredPlayers::Read() const {
   StoredPlayersRead read;

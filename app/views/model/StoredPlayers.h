@@ -37,7 +37,7 @@ struct StoredPlayersRead {
 
 class StoredPlayers {
  public:
-  explicit StoredPlayers(std::filesystem::path folder);
+  explicit StoredPlayers(const std::filesystem::path& folder);
 
   const std::filesystem::path& Path() const { return m_path; }
 

@@ -71,7 +71,9 @@ bool StringToPrimitiveConverter::TryConvertFrom(const std::string& source, const
 
 bool StringToPrimitiveConverter::TryConvertTo(const Value& target, std::string& source) const {
   if (target.IsNull() || !IsPlain(*target.Type())) return false;
-  source = *PlainText(target);
+  std::optional<std::string> text = PlainText(target);
+  if (!text) return false;
+  source = std::move(*text);
   return true;
 }
 

@@ -74,9 +74,10 @@ void ReplaceFileContent(const std::filesystem::path& path, std::string_view cont
 
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in)
+  if (!in) {
     throw std::filesystem::filesystem_error("找不到文件", path,
                                             std::make_error_code(std::errc::no_such_file_or_directory));
+  }
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad())
     throw std::filesystem::filesystem_error("无法读取文件", path, std::make_error_code(std::errc::io_error));

@@ -370,7 +370,8 @@ class Writer {
   }
 
   void EnumRecord(const TypeInfo& type, const void* value, int32_t id) {
-    auto primitive = *PrimitiveOf(type.ElementType()->Kind());
+    // An enumeration's underlying type is always one of the integers.
+    auto primitive = *PrimitiveOf(type.ElementType()->Kind());  // NOLINT(bugprone-unchecked-optional-access)
     auto known = m_classes.find(&type);
     if (known != m_classes.end()) {
       Byte(RecordType::ClassWithId);

@@ -156,9 +156,10 @@ class Writer {
         return Content(*type.ElementType(), type.Optional()->Get(value), node, depth);
       case TypeKind::Object: {
         const auto& boxed = *static_cast<const Value*>(value);
-        if (!IsSimple(*boxed.Type()))
+        if (!IsSimple(*boxed.Type())) {
           throw NotSupportedException("XML中的object成员只能是数值、布尔值、文本、日期或时间间隔，而不是“" +
                                       boxed.Type()->FullName() + "”。");
+        }
         node.append_attribute(kTypeAttribute) =
             (kSchemaPrefix + XmlFormatter::ElementName(*boxed.Type())).c_str();
         return Content(*boxed.Type(), boxed.Data(), node, depth);
@@ -523,15 +524,17 @@ void XmlFormatter::Deserialize(std::string_view xml, const TypeInfo& type, void*
   pugi::xml_document document;
   pugi::xml_parse_result parsed =
       document.load_buffer(xml.data(), xml.size(), kParseOptions, pugi::encoding_utf8);
-  if (!parsed)
+  if (!parsed) {
     throw FormatException(std::string("XML文档格式错误：") + parsed.description() + "，位置：第" +
                           std::to_string(parsed.offset) + "个字节。");
+  }
   pugi::xml_node root = document.document_element();
   if (type.Kind() == TypeKind::Object) return Reader::BoxedRoot(root, *static_cast<Value*>(target));
   std::string expected = ElementName(type);
-  if (expected != root.name())
+  if (expected != root.name()) {
     throw FormatException(std::string("XML的根元素“") + root.name() + "”不是类型“" + type.FullName() +
                           "”的元素“" + expected + "”。");
+  }
   Reader().Read(type, root, target, 0);
 }
 

@@ -36,9 +36,10 @@ std::optional<pugi::xml_document> Load(const std::filesystem::path& path) {
   std::optional<pugi::xml_document> document(std::in_place);
   pugi::xml_parse_result parsed =
       document->load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_utf8);
-  if (!parsed)
+  if (!parsed) {
     throw FormatException(std::string("XML文档格式错误：") + parsed.description() + "，位置：第" +
                           std::to_string(parsed.offset) + "个字节。");
+  }
   return document;
 }
 

@@ -44,9 +44,10 @@ class ConcurrentList {
     m_list.reserve(static_cast<size_t>(capacity));
   }
   /// A copy of the items of `collection`, in its order.
+  // A ConcurrentList is no range, so this never stands in for a copy or a move.
   template <std::ranges::input_range R>
   requires std::convertible_to<std::ranges::range_reference_t<R>, T>
-  explicit ConcurrentList(R&& collection)
+  explicit ConcurrentList(R&& collection)  // NOLINT(bugprone-forwarding-reference-overload)
       : m_list(std::ranges::begin(collection), std::ranges::end(collection)) {}
 
   ConcurrentList(const ConcurrentList&) = delete;

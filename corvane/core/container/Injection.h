@@ -208,6 +208,28 @@ concept InheritsInjection = !HasInjection<T> && requires {
 template <class T>
 const InjectionPlan<T>& PlanOf();
 
+/// Options of the chosen constructor's parameters.
+class ConstructorHandle {
+ public:
+  explicit ConstructorHandle(std::shared_ptr<ConstructorRules> rules) : m_rules(std::move(rules)) {}
+  ConstructorHandle& Parameter(size_t index, DependencyParamterInjectAttribute inject) {
+    Rule(index).Inject = std::move(inject);
+    return *this;
+  }
+  /// The value a parameter without an explicit argument receives (for values, not services).
+  ConstructorHandle& Default(size_t index, std::any value) {
+    Rule(index).Default = std::move(value);
+    return *this;
+  }
+
+ private:
+  ParameterRule& Rule(size_t index) {
+    if (index >= m_rules->Parameters.size()) throw ArgumentOutOfRangeException("参数索引超出范围。", "index");
+    return m_rules->Parameters[index];
+  }
+  std::shared_ptr<ConstructorRules> m_rules;
+};
+
 }  // namespace detail
 
 /// Declares how the container builds a T; see the top of this file. The calls return the
@@ -218,27 +240,7 @@ class InjectionBuilder {
   explicit InjectionBuilder(detail::InjectionPlan<T>& plan) : m_plan(plan) {}
 
   /// Options of the chosen constructor's parameters.
-  class ConstructorHandle {
-   public:
-    explicit ConstructorHandle(std::shared_ptr<detail::ConstructorRules> rules) : m_rules(std::move(rules)) {}
-    ConstructorHandle& Parameter(size_t index, DependencyParamterInjectAttribute inject) {
-      Rule(index).Inject = std::move(inject);
-      return *this;
-    }
-    /// The value a parameter without an explicit argument receives (for values, not services).
-    ConstructorHandle& Default(size_t index, std::any value) {
-      Rule(index).Default = std::move(value);
-      return *this;
-    }
-
-   private:
-    detail::ParameterRule& Rule(size_t index) {
-      if (index >= m_rules->Parameters.size())
-        throw ArgumentOutOfRangeException("参数索引超出范围。", "index");
-      return m_rules->Parameters[index];
-    }
-    std::shared_ptr<detail::ConstructorRules> m_rules;
-  };
+  using ConstructorHandle = detail::ConstructorHandle;
 
   /// The constructor the container calls, named by its parameter types.
   template <class... P>
@@ -298,7 +300,7 @@ class InjectionBuilder {
     return *this;
   }
 
-  InjectionBuilder& With(DependencyTypeAttribute type) {
+  InjectionBuilder& With(const DependencyTypeAttribute& type) {
     m_plan.Injections = type.Type;
     return *this;
   }

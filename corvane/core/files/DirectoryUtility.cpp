@@ -54,7 +54,7 @@ void DirectoryUtility::CopyDirectory(const fs::path& sourceFolder, const fs::pat
   CopyTree(source, dest);
 }
 
-Task<void> DirectoryUtility::CopyDirectoryAsync(fs::path sourceFolder, fs::path destFolder) {
+Task<void> DirectoryUtility::CopyDirectoryAsync(const fs::path& sourceFolder, const fs::path& destFolder) {
   auto [source, dest] = CheckedFolders(sourceFolder, destFolder);
   return RunOnPool([source = std::move(source), dest = std::move(dest)] { CopyTree(source, dest); });
 }

@@ -20,7 +20,8 @@ class DirectoryUtility {
   static void CopyDirectory(const std::filesystem::path& sourceFolder,
                             const std::filesystem::path& destFolder);
   /// CopyDirectory on the worker pool; a missing source and a destination inside it throw at the call.
-  static Task<void> CopyDirectoryAsync(std::filesystem::path sourceFolder, std::filesystem::path destFolder);
+  static Task<void> CopyDirectoryAsync(const std::filesystem::path& sourceFolder,
+                                       const std::filesystem::path& destFolder);
   /// The names of the folders directly in `sourceFolder`, sorted.
   static std::vector<std::string> GetDirectories(const std::filesystem::path& sourceFolder);
 };

@@ -19,7 +19,7 @@ namespace Corvane {
 
 namespace {
 
-constexpr size_t kChunkSize = 64 * 1024;
+constexpr size_t kChunkSize = size_t{64} * 1024;
 
 const EVP_MD* DigestOf(HashAlgorithm algorithm) {
   switch (algorithm) {

@@ -17,8 +17,8 @@ namespace {
 
 constexpr double kKiB = 1024.0;
 constexpr int64_t kKiBBytes = 1024;
-constexpr int64_t kMiBBytes = 1024 * 1024;
-constexpr int64_t kGiBBytes = 1024 * 1024 * 1024;
+constexpr int64_t kMiBBytes = kKiBBytes * 1024;
+constexpr int64_t kGiBBytes = kMiBBytes * 1024;
 constexpr const char* kNotAbsolute = "无效的 URI: 无法确定 URI 的格式。";
 
 bool FileExists(const std::filesystem::path& path) {
@@ -184,7 +184,7 @@ Task<std::string> FileUtility::ToFileLengthStringAsync(int64_t length) {
   return RunOnPool([length] { return ToFileLengthString(length); });
 }
 
-Task<std::string> FileUtility::GetRelativePathAsync(std::string relativeTo, std::string path) {
+Task<std::string> FileUtility::GetRelativePathAsync(const std::string& relativeTo, std::string path) {
   auto [base, target] = ParseRelativePathArguments(relativeTo, path);
   return RunOnPool([base = std::move(base), target = std::move(target), path = std::move(path)] {
     return RelativePath(base, target, path);

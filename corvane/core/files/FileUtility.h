@@ -69,7 +69,7 @@ class FileUtility {
                                                            HashAlgorithm algorithm);
   static Task<std::optional<std::string>> GetStreamHashAsync(std::shared_ptr<Stream> stream,
                                                              HashAlgorithm algorithm);
-  static Task<std::string> GetRelativePathAsync(std::string relativeTo, std::string path);
+  static Task<std::string> GetRelativePathAsync(const std::string& relativeTo, std::string path);
   static Task<void> DeleteAsync(std::filesystem::path filePath);
 };
 

@@ -15,9 +15,9 @@ namespace detail {
 
 template <class TLog>
 void LogToType(ILog& logger, LogType logType, const void* source, const std::string& message,
-               std::exception_ptr exception) {
+               const std::exception_ptr& exception) {
   if (auto* group = dynamic_cast<LoggerGroup*>(&logger)) {
-    group->LogTo<TLog>(logType, source, message, std::move(exception));
+    group->LogTo<TLog>(logType, source, message, exception);
   }
 }
 
@@ -51,10 +51,10 @@ inline void Critical(ILog& logger, const std::string& message) {
   logger.Log(LogType::Critical, nullptr, message, nullptr);
 }
 /// Logs at Error with the exception's message as the message.
-inline void Exception(ILog& logger, std::exception_ptr exception) {
+inline void Exception(ILog& logger, const std::exception_ptr& exception) {
   logger.Log(LogType::Error, nullptr, ExceptionMessage(exception), exception);
 }
-inline void Exception(ILog& logger, const void* source, std::exception_ptr exception) {
+inline void Exception(ILog& logger, const void* source, const std::exception_ptr& exception) {
   logger.Log(LogType::Error, source, ExceptionMessage(exception), exception);
 }
 

@@ -31,7 +31,8 @@ class LoggerGroup : public LoggerBase {
 
   /// Writes only to the loggers whose type is exactly TLog, each through its own mask.
   template <class TLog>
-  void LogTo(LogType logType, const void* source, const std::string& message, std::exception_ptr exception) {
+  void LogTo(LogType logType, const void* source, const std::string& message,
+             const std::exception_ptr& exception) {
     auto snapshot = Snapshot();
     for (const auto& entry : *snapshot) {
       if (entry.type == std::type_index(typeid(TLog)))

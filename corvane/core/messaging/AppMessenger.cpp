@@ -81,7 +81,7 @@ void AppMessenger::Clear() {
   m_registry->order.clear();
 }
 
-Task<void> AppMessenger::SendAsync(std::string token, std::vector<Value> parameters) {
+Task<void> AppMessenger::SendAsync(const std::string& token, std::vector<Value> parameters) {
   auto delivery = Prepare(token, std::move(parameters));
   if (!delivery) return Task<void>::FromException(NotFound(token));
   return EasyTask::Run([delivery = std::move(delivery)] { delivery->Run(); });

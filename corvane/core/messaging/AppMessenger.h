@@ -51,11 +51,11 @@ class AppMessenger {
   /// Calls the receivers of `token` with `parameters` (each receiver gets its own copy). The task
   /// completes when the last has returned (a receiver's task is waited for), and fails with
   /// MessageNotFoundException when the token is not registered.
-  Task<void> SendAsync(std::string token, std::vector<Value> parameters = {});
+  Task<void> SendAsync(const std::string& token, std::vector<Value> parameters = {});
   /// The same; the task's value is what the receiver last in the list returned, or T's default when
   /// that receiver is gone, failed or returned something else.
   template <class T>
-  Task<T> SendAsync(std::string token, std::vector<Value> parameters = {}) {
+  Task<T> SendAsync(const std::string& token, std::vector<Value> parameters = {}) {
     auto delivery = Prepare(token, std::move(parameters));
     if (!delivery) return Task<T>::FromException(NotFound(token));
     return EasyTask::Run([delivery = std::move(delivery)] {

@@ -4,7 +4,7 @@ namespace Corvane {
 
 namespace detail {
 
-void RegisterMarked(AppMessenger& messenger, const TypeInfo& type, std::shared_ptr<void> instance,
+void RegisterMarked(AppMessenger& messenger, const TypeInfo& type, const std::shared_ptr<void>& instance,
                     const MessageInstanceMaker& make) {
   const bool statics = instance == nullptr;
   for (const MethodInfo& method : type.Methods()) {
@@ -17,7 +17,7 @@ void RegisterMarked(AppMessenger& messenger, const TypeInfo& type, std::shared_p
   if (statics || type.BaseType() == nullptr) return;
   // The base's methods run on the base part of the object, which the aliasing pointer keeps alive.
   std::shared_ptr<void> base(instance, type.ToBase(instance.get()));
-  RegisterMarked(messenger, *type.BaseType(), std::move(base), make);
+  RegisterMarked(messenger, *type.BaseType(), base, make);
 }
 
 std::shared_ptr<void> PartDeclaring(const TypeInfo& type, std::shared_ptr<void> instance,

@@ -27,7 +27,7 @@ using MessageInstanceMaker =
 
 /// Registers the marked instance methods of `type` and its bases on `instance` (an object of
 /// `type`), or with a null instance the marked static methods of `type`.
-void RegisterMarked(AppMessenger& messenger, const TypeInfo& type, std::shared_ptr<void> instance,
+void RegisterMarked(AppMessenger& messenger, const TypeInfo& type, const std::shared_ptr<void>& instance,
                     const MessageInstanceMaker& make);
 
 /// The part of `instance`, an object of `type`, that declares `method`: the object itself or one of

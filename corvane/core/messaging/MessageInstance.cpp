@@ -4,7 +4,7 @@
 
 namespace Corvane {
 
-MessageInstance::MessageInstance(const MethodInfo& method, std::shared_ptr<void> instance,
+MessageInstance::MessageInstance(const MethodInfo& method, const std::shared_ptr<void>& instance,
                                  const IMessageObject* messageObject)
     : Method(&method), m_weakReference(instance), m_messageObject(messageObject) {
   if (!instance || messageObject == nullptr) throw ArgumentNullException("messageObject");

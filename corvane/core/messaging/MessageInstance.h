@@ -20,7 +20,7 @@ class MessageInstance : public Method {
       : MessageInstance(method, std::shared_ptr<void>(messageObject), messageObject.get()) {}
   /// `method` run on `instance` (which may point into the object, at a base part), identified for
   /// removal as `messageObject`.
-  MessageInstance(const MethodInfo& method, std::shared_ptr<void> instance,
+  MessageInstance(const MethodInfo& method, const std::shared_ptr<void>& instance,
                   const IMessageObject* messageObject);
   /// A static method: it has no object and never dies.
   explicit MessageInstance(const MethodInfo& method);

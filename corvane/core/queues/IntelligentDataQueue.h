@@ -27,7 +27,7 @@ namespace Corvane {
 template <QueueDataItem T>
 class IntelligentDataQueue {
  public:
-  static constexpr int64_t kDefaultMaxSize = 10 * 1024 * 1024;
+  static constexpr int64_t kDefaultMaxSize = int64_t{10} * 1024 * 1024;
   static constexpr std::chrono::milliseconds kDefaultTimeout{30000};
 
   /// A bound below 1 is stored as 1.
@@ -66,7 +66,9 @@ class IntelligentDataQueue {
 
   /// Takes every item as TryDequeue does, handing each to `onClear` when it is set.
   void Clear(const std::function<void(T&)>& onClear = {}) {
-    while (auto item = Take()) {
+    while (true) {
+      std::optional<T> item = Take();
+      if (!item) return;
       if (onClear) onClear(*item);
     }
   }

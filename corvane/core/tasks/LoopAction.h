@@ -28,7 +28,8 @@ class LoopAction final : public DisposableObject, public std::enable_shared_from
   static std::shared_ptr<LoopAction> CreateLoopAction(int32_t count,
                                                       std::chrono::duration<Rep, Period> interval,
                                                       Action action) {
-    return Make(count, std::chrono::duration_cast<std::chrono::milliseconds>(interval), std::move(action));
+    const std::chrono::milliseconds period = std::chrono::duration_cast<std::chrono::milliseconds>(interval);
+    return Make(count, period, std::move(action));
   }
   static std::shared_ptr<LoopAction> CreateLoopAction(int32_t count, Action action) {
     return Make(count, std::chrono::milliseconds::zero(), std::move(action));

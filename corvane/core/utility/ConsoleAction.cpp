@@ -105,7 +105,8 @@ void ConsoleAction::SetOnException(std::function<void(std::exception_ptr)> handl
   m_onException = std::move(handler);
 }
 
-Task<void> ConsoleAction::AddAsync(std::string order, std::string description, std::function<void()> action) {
+Task<void> ConsoleAction::AddAsync(std::string_view order, std::string description,
+                                   std::function<void()> action) {
   // Adding is nothing but its checks and an insert, which all belong at the call.
   Add(order, std::move(description), std::move(action));
   return CompletedTask();

@@ -55,7 +55,7 @@ class ConsoleAction {
   void SetOnException(std::function<void(std::exception_ptr)> handler);
 
   /// Adds at once, with the checks and exceptions of Add, and returns a completed task.
-  Task<void> AddAsync(std::string order, std::string description, std::function<void()> action);
+  Task<void> AddAsync(std::string_view order, std::string description, std::function<void()> action);
   Task<bool> RunAsync(std::string order);
   Task<void> ShowAllAsync();
 

@@ -183,7 +183,7 @@ std::vector<uint8_t> ByBase64ToBytes(std::string_view text) {
       EVP_DecodeFinal(context.get(), bytes.data() + written, &tail) != 1) {
     throw FormatException(kNotBase64);
   }
-  bytes.resize(static_cast<size_t>(written + tail));
+  bytes.resize(static_cast<size_t>(written) + static_cast<size_t>(tail));
   return bytes;
 }
 

@@ -6,7 +6,7 @@
 
 namespace Corvane {
 
-void HttpClientDataHandlingAdapter::ExpectResponse(std::string method) {
+void HttpClientDataHandlingAdapter::ExpectResponse(std::string_view method) {
   std::lock_guard lock(m_mutex);
   m_methods.push_back(HttpText::ToUpper(method));
 }

@@ -3,6 +3,7 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include <corvane/http/adapters/HttpParserAdapter.h>
 
@@ -16,7 +17,7 @@ namespace Corvane {
 class HttpClientDataHandlingAdapter : public detail::HttpParserAdapter {
  public:
   /// Called before each request goes out, with its method; safe from any thread.
-  void ExpectResponse(std::string method);
+  void ExpectResponse(std::string_view method);
 
  protected:
   std::shared_ptr<HttpBase> NewMessage() override;

@@ -67,13 +67,13 @@ void HttpClientBase::CloseAtOnce(const std::string& message) {
 std::shared_ptr<HttpResponse> HttpClientBase::Request(HttpRequest& request, bool onlyRequest,
                                                       std::chrono::milliseconds timeout,
                                                       std::stop_token token) {
-  return Exchange(request, onlyRequest, timeout, std::move(token), false);
+  return Exchange(request, onlyRequest, timeout, token, false);
 }
 
 std::shared_ptr<HttpResponse> HttpClientBase::RequestContent(HttpRequest& request, bool onlyRequest,
                                                              std::chrono::milliseconds timeout,
                                                              std::stop_token token) {
-  return Exchange(request, onlyRequest, timeout, std::move(token), true);
+  return Exchange(request, onlyRequest, timeout, token, true);
 }
 
 void HttpClientBase::SettleOwedResponses(std::chrono::milliseconds timeout) {
@@ -90,7 +90,7 @@ void HttpClientBase::SettleOwedResponses(std::chrono::milliseconds timeout) {
 
 std::shared_ptr<HttpResponse> HttpClientBase::Exchange(HttpRequest& request, bool onlyRequest,
                                                        std::chrono::milliseconds timeout,
-                                                       std::stop_token token, bool readBody) {
+                                                       const std::stop_token& token, bool readBody) {
   std::lock_guard requestLock(m_requestMutex);
   // Only a request that waits could take an owed response for its own.
   if (!onlyRequest) SettleOwedResponses(timeout);

@@ -82,7 +82,7 @@ class HttpClientBase : public TcpClientBase, public virtual IHttpClientBase, pub
   };
 
   std::shared_ptr<HttpResponse> Exchange(HttpRequest& request, bool onlyRequest,
-                                         std::chrono::milliseconds timeout, std::stop_token token,
+                                         std::chrono::milliseconds timeout, const std::stop_token& token,
                                          bool readBody);
   void SettleOwedResponses(std::chrono::milliseconds timeout);
   void ConnectThroughProxy(const class HttpProxy& proxy, std::chrono::milliseconds timeout);

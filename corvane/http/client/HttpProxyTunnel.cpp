@@ -25,10 +25,11 @@ void MakeConnectRequest(HttpRequest& request, const std::string& target) {
 }
 
 void AnswerChallenge(HttpRequest& request, const HttpResponse& challenge, const HttpProxy& proxy) {
-  if (!proxy.Credential()) throw CorvaneException(kNoCredential);
+  const auto& credential = proxy.Credential();
+  if (!credential) throw CorvaneException(kNoCredential);
   const auto header = challenge.GetHeader(HttpHeaders::ProxyAuthenticate);
   if (!header || header->empty()) throw CorvaneException(kNoChallenge);
-  AuthenticationChallenge answer(*header, *proxy.Credential(), 0);
+  AuthenticationChallenge answer(*header, *credential, 0);
   SetHeader(request, HttpHeaders::ProxyAuthorization, answer.ToString());
 }
 
@@ -46,9 +47,9 @@ bool ProxyCloses(const HttpResponse& answer) {
 void OpenProxyTunnel(const ITcpClient& client, const HttpProxy& proxy, const ProxyTunnelSteps& steps) {
   const auto target = client.RemoteIPHost();
   if (!target) throw ArgumentNullException(kNoHost);
-  if (!proxy.Host().EndPoint()) throw ArgumentNullException(kNoHost);
-  const auto proxyEndPoint = *proxy.Host().EndPoint();
-  steps.ConnectToProxy(proxyEndPoint);
+  const std::optional<IPEndPoint> proxyEndPoint = proxy.Host().EndPoint();
+  if (!proxyEndPoint) throw ArgumentNullException(kNoHost);
+  steps.ConnectToProxy(*proxyEndPoint);
   try {
     HttpRequest request;
     MakeConnectRequest(request, target->Host());
@@ -57,7 +58,7 @@ void OpenProxyTunnel(const ITcpClient& client, const HttpProxy& proxy, const Pro
       AnswerChallenge(request, *answer, proxy);
       if (ProxyCloses(*answer) || !client.Online()) {
         steps.Close(kProxyClosed);
-        steps.ConnectToProxy(proxyEndPoint);
+        steps.ConnectToProxy(*proxyEndPoint);
       }
       answer = steps.Exchange(request);
     }

@@ -56,13 +56,15 @@ HttpRequest& SetHost(HttpRequest& request, std::string host);
 
 template <HttpMessage T>
 T& SetHeader(T& message, HttpHeaders header, std::string value) {
-  detail::SetHeaderValue(message, HeaderName(header), std::move(value));
+  HttpBase& base = message;
+  detail::SetHeaderValue(base, HeaderName(header), std::move(value));
   return message;
 }
 /// Adds under the lower-cased name; nothing for an empty name.
 template <HttpMessage T>
 T& SetHeader(T& message, std::string_view fieldName, std::string value) {
-  detail::SetHeaderValue(message, fieldName, std::move(value));
+  HttpBase& base = message;
+  detail::SetHeaderValue(base, fieldName, std::move(value));
   return message;
 }
 /// The body is the UTF-8 text.

@@ -17,7 +17,7 @@ namespace Corvane::detail {
 /// Threads: one producer and one consumer at a time; every member is safe from any thread.
 class HttpBodyFeed {
  public:
-  static constexpr size_t kHighWater = 256 * 1024;
+  static constexpr size_t kHighWater = size_t{256} * 1024;
 
   explicit HttpBodyFeed(std::chrono::milliseconds timeout) : m_timeout(timeout) {}
 

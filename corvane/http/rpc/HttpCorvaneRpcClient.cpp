@@ -42,7 +42,8 @@ void HttpCorvaneRpcClient::ConnectTcp(std::chrono::milliseconds timeout) {
   auto config = Config();
   auto proxy = config ? config->GetValue(HttpConfigExtensions::HttpProxyProperty()) : nullptr;
   if (!proxy) {
-    TcpClientBase::Connect(timeout);
+    // Only the TCP connection here: the upgrade and the handshake follow it.
+    TcpClientBase::Connect(timeout);  // NOLINT(bugprone-parent-virtual-call)
     return;
   }
   detail::OpenProxyTunnel(*this, *proxy,

@@ -18,7 +18,8 @@ void HttpCorvaneRpcSocketClient::OnConnecting(OperationEventArgs& e) {
   // Installed whatever the plugins do; the CorvaneRpc framing comes with the upgrade.
   SetDataHandlingAdapter(std::make_shared<HttpServerDataHandlingAdapter>());
   SetProtocol(Protocol::Http());
-  SocketClient::OnConnecting(e);
+  // Past the CorvaneRpc connection's own step, which would install that framing at once.
+  SocketClient::OnConnecting(e);  // NOLINT(bugprone-parent-virtual-call)
 }
 
 void HttpCorvaneRpcSocketClient::OnConnectedCore() {

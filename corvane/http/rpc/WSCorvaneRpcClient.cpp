@@ -60,18 +60,20 @@ class RpcWebSocket : public WebSocketClientBase {
   // The TCP events of this WebSocket are the owner's, raised on its plugins with this connection
   // as sender (this socket's own configuration enables none).
   void OnConnecting(ConnectingEventArgs& e) override {
-    if (auto owner = Owner())
+    if (auto owner = Owner()) {
       owner->RaiseOnPlugins(*this, &IConnectingPlugin::OnConnecting, &IConnectingPlugin::OnConnectingAsync,
                             e);
+    }
   }
   void OnConnected(MsgEventArgs& e) override {
     if (auto owner = Owner())
       owner->RaiseOnPlugins(*this, &IConnectedPlugin::OnConnected, &IConnectedPlugin::OnConnectedAsync, e);
   }
   void OnDisconnecting(DisconnectEventArgs& e) override {
-    if (auto owner = Owner())
+    if (auto owner = Owner()) {
       owner->RaiseOnPlugins(*this, &IDisconnectingPlugin::OnDisconnecting,
                             &IDisconnectingPlugin::OnDisconnectingAsync, e);
+    }
   }
   // Before any plugin hears of the break, so that the actor is closed when they do.
   void OnBreaking(DisconnectEventArgs& e) override {
@@ -130,10 +132,10 @@ WSCorvaneRpcClient::~WSCorvaneRpcClient() {
 WSCorvaneRpcClient& WSCorvaneRpcClient::Setup(std::string_view ipHost) {
   auto config = std::make_shared<CorvaneConfig>();
   SetRemoteIPHost(*config, std::string(ipHost));
-  return Setup(std::move(config));
+  return Setup(config);
 }
 
-WSCorvaneRpcClient& WSCorvaneRpcClient::Setup(std::shared_ptr<CorvaneConfig> config) {
+WSCorvaneRpcClient& WSCorvaneRpcClient::Setup(const std::shared_ptr<CorvaneConfig>& config) {
   if (!config) throw ArgumentNullException("配置文件为空");
   {
     std::lock_guard lock(m_mutex);
@@ -217,9 +219,10 @@ void WSCorvaneRpcClient::Connect(std::chrono::milliseconds timeout) {
     auto socketConfig = std::make_shared<CorvaneConfig>();
     SetRemoteIPHost(*socketConfig, *remote);
     // A TLS option of the user's own (a private trust store) wins over the default one.
-    if (config->HasValue(CorvaneConfigExtension::SslOptionProperty()))
+    if (config->HasValue(CorvaneConfigExtension::SslOptionProperty())) {
       socketConfig->SetValue(CorvaneConfigExtension::SslOptionProperty(),
                              config->GetValue(CorvaneConfigExtension::SslOptionProperty()));
+    }
     socket->Setup(socketConfig);
     std::shared_ptr<detail::RpcWebSocket> previous;
     {
@@ -305,8 +308,8 @@ void WSCorvaneRpcClient::SendFrame(const std::array<std::span<const uint8_t>, 2>
   if (!socket || !socket->Online()) return;
   // Both fragments in one write: no frame of another thread can come between them, and the
   // segments, which the actor reuses, are copied before this returns.
-  ByteBlock block(
-      static_cast<int32_t>(segments[0].size() + segments[1].size() + 2 * WSTools::kMaxHeaderLength));
+  ByteBlock block(static_cast<int32_t>(segments[0].size() + segments[1].size() +
+                                       2 * static_cast<size_t>(WSTools::kMaxHeaderLength)));
   for (size_t i = 0; i < segments.size(); ++i) {
     WSDataFrame fragment;
     fragment.Opcode = i == 0 ? WSDataType::Binary : WSDataType::Cont;

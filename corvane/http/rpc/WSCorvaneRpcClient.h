@@ -76,7 +76,7 @@ class WSCorvaneRpcClient : public DisposableObject,
   /// A new configuration whose RemoteIPHost is `ipHost`.
   WSCorvaneRpcClient& Setup(std::string_view ipHost);
   /// ArgumentNullException "配置文件为空" without a configuration.
-  WSCorvaneRpcClient& Setup(std::shared_ptr<CorvaneConfig> config);
+  WSCorvaneRpcClient& Setup(const std::shared_ptr<CorvaneConfig>& config);
 
   /// Opens the WebSocket unless one is open (the timeout bounds its connect and its upgrade), then
   /// handshakes unless handshaked. "RemoteIPHost必须为Uri格式。" for an address that is no URL;

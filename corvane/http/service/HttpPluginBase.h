@@ -13,6 +13,9 @@ namespace detail {
 template <class TClient>
 class HttpPluginHandlers : public virtual IHttpPlugin {
  public:
+  // These overrides exist only in the instantiation for the interface's own sender type; in every
+  // other one they are new virtual functions, so they cannot be marked override.
+  // NOLINTBEGIN(modernize-use-override)
   virtual void OnDelete(TClient& /*client*/, HttpContextEventArgs& /*e*/) {}
   virtual Task<void> OnDeleteAsync(TClient& /*client*/, HttpContextEventArgs& /*e*/) {
     return CompletedTask();
@@ -27,6 +30,7 @@ class HttpPluginHandlers : public virtual IHttpPlugin {
   virtual Task<void> OnReceivedOtherHttpRequestAsync(TClient& /*client*/, HttpContextEventArgs& /*e*/) {
     return CompletedTask();
   }
+  // NOLINTEND(modernize-use-override)
 };
 
 /// Casts each interface handler's client to TClient (InvalidCastException otherwise, which the

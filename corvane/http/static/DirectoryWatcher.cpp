@@ -18,7 +18,7 @@ namespace {
 
 constexpr uint32_t kDirectoryMask =
     IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE | IN_DELETE | IN_DELETE_SELF | IN_ONLYDIR;
-constexpr size_t kEventBufferSize = 64 * 1024;
+constexpr size_t kEventBufferSize = size_t{64} * 1024;
 
 bool IsRealDirectory(const fs::path& path) {
   std::error_code error;

@@ -52,9 +52,10 @@ bool Build(ByteBlock& block, const WSDataFrame& frame, std::span<const uint8_t> 
   const int64_t start = block.Position();
   const int64_t end = start + static_cast<int64_t>(length);
   if (end > block.Capacity()) {
-    block.SetCapacity(static_cast<int32_t>(std::max<int64_t>(
-                          end, static_cast<int64_t>(block.Capacity() * ByteBlock::Ratio()))),
-                      true);
+    block.SetCapacity(
+        static_cast<int32_t>(std::max<int64_t>(
+            end, static_cast<int64_t>(static_cast<float>(block.Capacity()) * ByteBlock::Ratio()))),
+        true);
   }
   if (end > block.Length()) block.SetLength(end);
   DoMask({block.Buffer() + start, length}, payload, *frame.MaskingKey);
@@ -104,15 +105,14 @@ std::shared_ptr<HttpRequest> GetWSRequest(const std::string& host, const std::st
 }
 
 bool TryGetResponse(const HttpRequest& request, HttpResponse& response) {
-  if (!HasValue(request, "upgrade") || !HasValue(request, "connection") ||
-      !HasValue(request, "sec-websocket-key"))
-    return false;
+  const auto key = request.GetHeader("sec-websocket-key");
+  if (!HasValue(request, "upgrade") || !HasValue(request, "connection") || !key || key->empty()) return false;
   response.SetStatusCode("101");
   response.SetStatusMessage("switching protocols");
   auto& headers = response.Headers();
   headers.Set(HeaderName(HttpHeaders::Connection), "upgrade");
   headers.Set(HeaderName(HttpHeaders::Upgrade), "websocket");
-  headers.Set("sec-websocket-accept", CalculateBase64Key(*request.GetHeader("sec-websocket-key")));
+  headers.Set("sec-websocket-accept", CalculateBase64Key(*key));
   return true;
 }
 

@@ -38,7 +38,7 @@ ITcpClient& WebSocketClientBase::Connect(std::stop_token token, std::chrono::mil
   }
   std::shared_ptr<HttpResponse> response;
   try {
-    response = Request(*request, false, timeout, token);
+    response = Request(*request, false, timeout, std::move(token));
   } catch (...) {
     std::lock_guard keyLock(m_keyMutex);
     m_expectedAccept.clear();
@@ -66,7 +66,7 @@ ITcpClient& WebSocketClientBase::Connect(std::stop_token token, std::chrono::mil
 
 Task<void> WebSocketClientBase::ConnectAsync(std::stop_token token, std::chrono::milliseconds timeout) {
   std::weak_ptr<TcpConnectionBase> weak = weak_from_this();
-  return EasyTask::Run([weak, token, timeout] {
+  return EasyTask::Run([weak, token = std::move(token), timeout] {
     auto self = std::dynamic_pointer_cast<WebSocketClientBase>(weak.lock());
     if (!self) throw ObjectDisposedException("WebSocketClient");
     self->Connect(token, timeout);

@@ -129,10 +129,11 @@ void WebSocketDataHandlingAdapter::Deliver() {
   auto frame = std::move(m_pending);
   m_pending.reset();
   m_missing = 0;
-  if (frame->Mask && frame->PayloadData) {
+  const auto& maskingKey = frame->MaskingKey;
+  if (frame->Mask && frame->PayloadData && maskingKey) {
     auto payload =
         std::span<uint8_t>(frame->PayloadData->Buffer(), static_cast<size_t>(frame->PayloadData->Len()));
-    WSTools::DoMask(payload, payload, *frame->MaskingKey);
+    WSTools::DoMask(payload, payload, *maskingKey);
   }
   DeliverPacket(nullptr, frame.get());
 }

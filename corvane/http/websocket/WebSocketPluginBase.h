@@ -9,15 +9,23 @@
 namespace Corvane {
 namespace detail {
 
-/// The typed WebSocket handlers, empty by default. With ITcpClientBase they are the interface's
-/// own. OnClosing always takes the connection as it came.
-template <class TClient>
-class WebSocketPluginHandlers : public virtual IWebSocketPlugin {
+/// OnClosing, which always takes the connection as it came, empty by default.
+class WebSocketClosingHandlers : public virtual IWebSocketPlugin {
  public:
   void OnClosing(ITcpClientBase& /*client*/, MsgEventArgs& /*e*/) override {}
   Task<void> OnClosingAsync(ITcpClientBase& /*client*/, MsgEventArgs& /*e*/) override {
     return CompletedTask();
   }
+};
+
+/// The typed WebSocket handlers, empty by default. With ITcpClientBase they are the interface's
+/// own. They live apart from OnClosing because they override only in that one instantiation, and
+/// a class that marks some overrides but not others does not build with clang.
+template <class TClient>
+class WebSocketPluginHandlers : public WebSocketClosingHandlers {
+ public:
+  // Not marked override, for the reason given at TcpPluginHandlers.
+  // NOLINTBEGIN(modernize-use-override)
   virtual void OnHandleWSDataFrame(TClient& /*client*/, WSDataFrameEventArgs& /*e*/) {}
   virtual Task<void> OnHandleWSDataFrameAsync(TClient& /*client*/, WSDataFrameEventArgs& /*e*/) {
     return CompletedTask();
@@ -30,6 +38,7 @@ class WebSocketPluginHandlers : public virtual IWebSocketPlugin {
   virtual Task<void> OnHandshakingAsync(TClient& /*client*/, HttpContextEventArgs& /*e*/) {
     return CompletedTask();
   }
+  // NOLINTEND(modernize-use-override)
 };
 
 /// Casts the client of each interface handler to TClient (InvalidCastException otherwise, which

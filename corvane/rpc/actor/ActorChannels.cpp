@@ -295,10 +295,11 @@ void ActorChannels::Send(ChannelPackage& package, std::span<const uint8_t> data,
   package.SetSourceId(m_actor.ID());
   const size_t size = (withData ? data.size() : static_cast<size_t>(package.Size())) + kPackageRoom;
   ByteBlock block(static_cast<int32_t>(std::min<size_t>(size, std::numeric_limits<int32_t>::max())));
-  if (withData)
+  if (withData) {
     package.PackageWith(block, data);
-  else
+  } else {
     package.Package(block);
+  }
   m_actor.Send(U::P_101_ChannelPackage, block.Span());
 }
 

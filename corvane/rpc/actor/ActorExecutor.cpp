@@ -81,8 +81,8 @@ void ActorExecutor::OnRequest(const MessageBody& message) {
   call.Key = KeyOf(*call.Request, call.Request->Sign());
   call.Generation = m_actor.Generation();
   auto callbacks = m_actor.CallbacksSnapshot();
-  if (callbacks->GetInvokeMethod && call.Request->MethodName())
-    call.Method = callbacks->GetInvokeMethod(*call.Request->MethodName());
+  const auto& methodName = call.Request->MethodName();
+  if (callbacks->GetInvokeMethod && methodName) call.Method = callbacks->GetInvokeMethod(*methodName);
   if (call.Method && call.Method->IsEnable()) {
     call.Context = std::make_shared<CorvaneRpcCallContext>(m_actor.Caller(), call.Method, call.Request);
     // A sign the peer uses twice runs without a table entry: the first call keeps its own.
@@ -164,9 +164,10 @@ std::vector<Value> ActorExecutor::ReadArguments(const Call& call) const {
   if (types.empty() || received.size() > types.size() - 1) throw RpcException(kTooManyArgumentsText);
   std::vector<Value> arguments(types.size());
   arguments[0] = method.CallContextArgument(call.Context);
-  for (size_t i = 0; i < received.size(); ++i)
+  for (size_t i = 0; i < received.size(); ++i) {
     arguments[i + 1] =
         selector->DeserializeParameter(request.SerializationType(), received[i], *types[i + 1]);
+  }
   return arguments;
 }
 

@@ -117,15 +117,17 @@ RpcCallResult ActorInvoker::ReadResult(const RpcCall& call, const CorvaneRpcPack
     if (reply.ParametersBytes().size() < types.size()) throw RpcException(kMissingByRefText);
     std::vector<Value> values(types.size());
     for (size_t i = 0; i < types.size(); ++i) {
-      if (types[i] != nullptr)
+      if (types[i] != nullptr) {
         values[i] =
             selector->DeserializeParameter(reply.SerializationType(), reply.ParametersBytes()[i], *types[i]);
+      }
     }
     result.Parameters = std::move(values);
   }
-  if (call.ResultType != nullptr)
+  if (call.ResultType != nullptr) {
     result.Result = selector->DeserializeParameter(reply.SerializationType(), reply.ReturnParameterBytes(),
                                                    *call.ResultType);
+  }
   return result;
 }
 

@@ -27,10 +27,11 @@ void ActorRouting::Route(const MessageBody& message, const RoutingRule& rule) {
   // Only the header is read: a forwarded record goes on as the requester wrote it.
   RouterPackage header;
   PayloadReader(message.Payload()).ReadRouter(header);
-  if (rule.Route == RoutingRule::Kind::Checked)
+  if (rule.Route == RoutingRule::Kind::Checked) {
     RouteChecked(message, header, rule);
-  else
+  } else {
     RouteUnchecked(message, header, rule);
+  }
 }
 
 void ActorRouting::RouteChecked(const MessageBody& message, RouterPackage& request, const RoutingRule& rule) {
@@ -50,11 +51,12 @@ void ActorRouting::RouteChecked(const MessageBody& message, RouterPackage& reque
 void ActorRouting::RouteUnchecked(const MessageBody& message, const RouterPackage& record,
                                   const RoutingRule& rule) {
   if (!FromSender(record) || Forward(message, record.TargetId())) return;
-  if (rule.Answer)
+  if (rule.Answer) {
     rule.Answer(
         message, CorvaneStatus::ClientNotFind,
         StringResStore::GetDescription(CorvaneStatus::ClientNotFind,
                                        {std::string_view(record.TargetId().value_or(std::string()))}));
+  }
 }
 
 bool ActorRouting::FromSender(const RouterPackage& record) const {

@@ -4,9 +4,9 @@
 
 namespace Corvane {
 
-bool CallContextTable::Add(const CallKey& key, std::shared_ptr<CorvaneRpcCallContext> context) {
+bool CallContextTable::Add(const CallKey& key, const std::shared_ptr<CorvaneRpcCallContext>& context) {
   std::lock_guard lock(m_mutex);
-  return m_contexts.try_emplace(key, std::move(context)).second;
+  return m_contexts.try_emplace(key, context).second;
 }
 
 void CallContextTable::Remove(const CallKey& key, const CorvaneRpcCallContext& context) {

@@ -29,7 +29,7 @@ struct CallKey {
 class CallContextTable {
  public:
   /// False (and nothing is added) when the key is taken.
-  bool Add(const CallKey& key, std::shared_ptr<CorvaneRpcCallContext> context);
+  bool Add(const CallKey& key, const std::shared_ptr<CorvaneRpcCallContext>& context);
   /// Removes the entry only while it holds `context`.
   void Remove(const CallKey& key, const CorvaneRpcCallContext& context);
   /// Stops the token of the call under `key`; false when there is none.

@@ -26,8 +26,9 @@ constexpr const char* kEmptyKeyText = "“key”不能为 null 或空。";
 constexpr const char* kNoDurationText = "缓存项没有设置有效期。";
 
 const std::string& RequireKey(const RemoteCacheRequestWaitPackage& request) {
-  if (!request.Key() || request.Key()->empty()) throw ArgumentException(kEmptyKeyText, "key");
-  return *request.Key();
+  const auto& key = request.Key();
+  if (!key || key->empty()) throw ArgumentException(kEmptyKeyText, "key");
+  return *key;
 }
 
 uint8_t Outcome(bool done) {
@@ -98,9 +99,10 @@ bool RemoteCachePlugin::Answer(Cache& cache, const RemoteCacheRequestWaitPackage
   switch (request.PackageType()) {
     case RemoteCachePackageType::Set: {
       const std::string& key = RequireKey(request);
-      if (!request.Duration()) throw ArgumentException(kNoDurationText, "timeSpan");
+      const auto& duration = request.Duration();
+      if (!duration) throw ArgumentException(kNoDurationText, "timeSpan");
       auto entry = std::make_shared<RemoteCacheEntry>(key, request.Value());
-      entry->SetDuration(*request.Duration());
+      entry->SetDuration(*duration);
       answer.SetStatus(Outcome(cache.SetCache(std::move(entry))));
       return true;
     }

@@ -185,10 +185,11 @@ bool Channel::MoveNext() {
     moved = true;
   } else if (package.DataType() == ChannelDataType::HoldOnOrder) {
     // Seen even after an end that overtook it, or the reader would stop with data queued.
-    if (HasEnded(m_status))
+    if (HasEnded(m_status)) {
       m_showHoldOn = true;
-    else
+    } else {
       m_status = ChannelStatus::HoldOn;
+    }
   } else {
     m_canFree = package.DataType() == ChannelDataType::QueueRun;
     m_changed.notify_all();

@@ -23,7 +23,7 @@ class InvokeOption final : public IInvokeOption {
   constexpr explicit InvokeOption(
       std::chrono::milliseconds timeout = kDefaultTimeout,
       Corvane::FeedbackType feedbackType = Corvane::FeedbackType::WaitInvoke,
-      Corvane::SerializationType serializationType = Corvane::SerializationType::FastBinary)
+      Corvane::SerializationType serializationType = Corvane::SerializationType::FastBinary) noexcept
       : m_timeout(timeout), m_feedbackType(feedbackType), m_serializationType(serializationType) {}
   InvokeOption(std::chrono::milliseconds timeout, Corvane::FeedbackType feedbackType,
                Corvane::SerializationType serializationType, std::stop_token token)

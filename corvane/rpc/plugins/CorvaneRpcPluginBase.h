@@ -17,6 +17,9 @@ namespace detail {
 template <class TClient>
 class CorvaneRpcPluginHandlers : public virtual ICorvaneRpcPlugin {
  public:
+  // These overrides exist only in the instantiation for the interface's own sender type; in every
+  // other one they are new virtual functions, so they cannot be marked override.
+  // NOLINTBEGIN(modernize-use-override)
   virtual void OnFileTransfered(TClient& /*client*/, FileTransferStatusEventArgs& /*e*/) {}
   virtual Task<void> OnFileTransferedAsync(TClient& /*client*/, FileTransferStatusEventArgs& /*e*/) {
     return CompletedTask();
@@ -49,6 +52,7 @@ class CorvaneRpcPluginHandlers : public virtual ICorvaneRpcPlugin {
   virtual Task<void> OnStreamTransferingAsync(TClient& /*client*/, StreamOperationEventArgs& /*e*/) {
     return CompletedTask();
   }
+  // NOLINTEND(modernize-use-override)
 };
 
 /// Casts each interface handler's sender to TClient and calls the typed handler.

@@ -4,9 +4,9 @@
 
 namespace Corvane {
 
-void ActionMap::Add(const std::string& actionKey, std::shared_ptr<MethodInstance> methodInstance) {
+void ActionMap::Add(const std::string& actionKey, const std::shared_ptr<MethodInstance>& methodInstance) {
   std::lock_guard lock(m_mutex);
-  if (!m_actionMap.try_emplace(actionKey, std::move(methodInstance)).second) {
+  if (!m_actionMap.try_emplace(actionKey, methodInstance).second) {
     throw CorvaneException("调用键为" + actionKey + "的函数已存在。");
   }
 }

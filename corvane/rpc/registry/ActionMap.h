@@ -18,7 +18,7 @@ namespace Corvane {
 class ActionMap {
  public:
   /// CorvaneException "调用键为{key}的函数已存在。" when the key is taken.
-  void Add(const std::string& actionKey, std::shared_ptr<MethodInstance> methodInstance);
+  void Add(const std::string& actionKey, const std::shared_ptr<MethodInstance>& methodInstance);
   /// The method of the key, or null.
   std::shared_ptr<MethodInstance> GetMethodInstance(const std::string& actionKey) const;
   /// True, with the method in `methodInstance`, when the key is present; else false and null.

@@ -65,7 +65,9 @@ class TcpRpcConnection : public TConnection, public RpcActorForwarder {
   void SendFrame(const RpcActorCallbacks::Segments& segments) {
     if (this->DisposedValue()) return;
     const std::array<std::span<const uint8_t>, 2> parts = segments;
-    TcpConnectionBase::Send(std::span<const std::span<const uint8_t>>(parts));
+    const std::span<const std::span<const uint8_t>> frame(parts);
+    // Straight to the connection, past any Send that a client type layers over it.
+    TcpConnectionBase::Send(frame);  // NOLINT(bugprone-parent-virtual-call)
   }
 
   void HandleReceivedData(ByteBlock* byteBlock, IRequestInfo* /*requestInfo*/) override {

@@ -59,7 +59,7 @@ class ActorFilePull::Grants : public std::enable_shared_from_this<Grants> {
   void SetRetention(std::chrono::milliseconds retention) { m_retentionMs.store(retention.count()); }
 
   /// Keeps `grant` under a new code, which it returns; the expiry raises Overtime on `actor`.
-  int32_t Add(Grant grant, std::weak_ptr<RpcActor> actor) {
+  int32_t Add(Grant grant, const std::weak_ptr<RpcActor>& actor) {
     std::lock_guard lock(m_mutex);
     int32_t code = NewTransferCode();
     while (m_grants.contains(code)) code = NewTransferCode();
@@ -174,10 +174,11 @@ Result ActorFilePull::PullSteps(const std::optional<std::string>& targetId, File
   if (status == S::FileNotExists)
     return Result::FromError(TransferStatusText(status, {described->ResourcePath()}));
   if (status != S::Success) return Result::FromFail(TransferStatusText(status, {described->Message()}));
-  if (!described->FileInfo()) return Result::FromError(TransferStatusText(S::ArgumentNull, {"FileInfo"}));
+  const auto& describedInfo = described->FileInfo();
+  if (!describedInfo) return Result::FromError(TransferStatusText(S::ArgumentNull, {"FileInfo"}));
 
   fileOperator.SetSavePath(savePath);
-  CorvaneRpcFileInfo info = *described->FileInfo();
+  CorvaneRpcFileInfo info = *describedInfo;
   std::unique_ptr<CorvaneRpcFileStream> file;
   try {
     if (info.Length < 0) throw ArgumentOutOfRangeException("Length");
@@ -216,9 +217,10 @@ Result ActorFilePull::PullSteps(const std::optional<std::string>& targetId, File
     started = pending.Reply<WaitTransferPackage>();
   }
   const S began = ToStatus(started->Status());
-  if (began == S::LoadStreamFail)
+  if (began == S::LoadStreamFail) {
     return FailAfterLoop(*channel,
                          Result::FromFail(TransferStatusText(began, {info.FullName, started->Message()})));
+  }
   if (began != S::Success)
     return FailAfterLoop(*channel, Result::FromError(TransferStatusText(began, {started->Message()})));
 
@@ -237,10 +239,11 @@ Result ActorFilePull::PullSteps(const std::optional<std::string>& targetId, File
 
 void ActorFilePull::OnResponse(const MessageBody& message) {
   std::shared_ptr<WaitRouterPackage> reply;
-  if (message.Protocol() == U::P_1500_PullFile_Response)
+  if (message.Protocol() == U::P_1500_PullFile_Response) {
     reply = std::make_shared<WaitFileInfoPackage>(ReadRecord<WaitFileInfoPackage>(message.Payload()));
-  else
+  } else {
     reply = std::make_shared<WaitTransferPackage>(ReadRecord<WaitTransferPackage>(message.Payload()));
+  }
   const RouterPackage& header = *reply;
   m_waits.Deliver(message.Protocol(), reply, &header);
 }

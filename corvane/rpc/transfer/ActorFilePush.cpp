@@ -246,7 +246,7 @@ void ActorFilePush::Receive(Reception& r) {
   op.SetFlags(request.Flags());
   op.SetMetadata(request.Metadata());
   std::optional<RemoteFileInfo> described;
-  if (request.FileInfo()) described = static_cast<const RemoteFileInfo&>(*request.FileInfo());
+  if (const auto& info = request.FileInfo()) described = static_cast<const RemoteFileInfo&>(*info);
   r.Args = std::make_shared<FileOperationEventArgs>(TransferType::Push, r.Operator, std::move(described));
   AddressBack(request, r.Reply);
   r.Reply.SetPath(request.ResourcePath());
@@ -338,7 +338,8 @@ bool ActorFilePush::Admit(Reception& r, Result& result) {
 void ActorFilePush::Prepare(Reception& r) {
   std::shared_ptr<IFileResourceController> controller = RequireFileController(m_actor);
   const TransferFlags flags = r.Args->Flags();
-  CorvaneRpcFileInfo info = *r.Request->FileInfo();
+  // Admit refused a request without one.
+  CorvaneRpcFileInfo info = *r.Request->FileInfo();  // NOLINT(bugprone-unchecked-optional-access)
   // Only this end's resume record may choose where the data starts.
   info.Position = 0;
   controller->TryReadTempInfo(r.FullPath, flags, info);

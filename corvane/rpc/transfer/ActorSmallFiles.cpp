@@ -270,11 +270,12 @@ ActorSmallFiles::Outcome ActorSmallFiles::ServePush(WaitSmallFilePackage& reques
     FileOperationEventArgs args(TransferType::SmallPush, request.Metadata(), request.FileInfo());
     args.SetSavePath(request.Path());
     std::optional<Admission> admitted = Admit(args, request.Path(), outcome);
-    if (admitted && !request.Data()) {
+    const auto& data = request.Data();
+    if (admitted && !data) {
       outcome.Throw(StatusText(CorvaneStatus::ArgumentNull, {"Data"}));
     } else if (admitted) {
       request.SetPath(admitted->FullPath);
-      admitted->Controller->WriteAllBytes(admitted->FullPath, *request.Data());
+      admitted->Controller->WriteAllBytes(admitted->FullPath, *data);
     }
   } catch (...) {
     outcome.Throw(ExceptionMessage(std::current_exception()));

@@ -61,9 +61,10 @@ Result ActorStreams::Send(const std::shared_ptr<Stream>& stream,
                           const std::optional<Metadata>& metadata) {
   if (!streamOperator)
     return Result::FromError(TransferStatusText(CorvaneStatus::ArgumentNull, {"streamOperator"}));
-  if (!stream)
+  if (!stream) {
     return streamOperator->SetResult(
         Result::FromError(TransferStatusText(CorvaneStatus::ArgumentNull, {"stream"})));
+  }
   Result result;
   try {
     result = SendSteps(*stream, *streamOperator, metadata);
@@ -176,10 +177,11 @@ void ActorStreams::Serve(Offer& offer) {
     request.SetMessage(message);
     // An accepted stream whose channel could not be opened still ends with its event.
     if (admitted) ended = Result::FromError(message);
-    if (auto logger = m_actor.Logger())
+    if (auto logger = m_actor.Logger()) {
       logger->Log(LogType::Error, &m_actor,
                   offer.Protocol == U::P_401_SendStreamToClient ? kFailureAtClient : kFailureAtSocketClient,
                   std::current_exception());
+    }
   }
   if (ended && args) RaiseEnded(*args, *ended);
   std::optional<std::string> unanswered = Answer(offer);

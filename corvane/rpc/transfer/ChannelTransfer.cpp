@@ -21,7 +21,7 @@ Result ChannelOutcome(const Channel& channel) {
   const ChannelStatus status = channel.Status();
   if (status == ChannelStatus::Cancel) {
     std::optional<std::string> text = channel.LastOperationMes();
-    if (HasValue(text)) return Result::FromCanceled(*text);
+    if (text && HasValue(*text)) return Result::FromCanceled(*text);
   }
   const ResultCode code = ToResultCode(status);
   // A channel that is still open did not finish: that is never a success, nor still running.

@@ -27,7 +27,8 @@ constexpr const char* kPathBusyText = "保存路径‘{0}’正在接收其他�
 constexpr const char* kPositionText = "续传位置超出文件长度。";
 constexpr const char* kDisposedName = "Corvane.Rpc.CorvaneRpcFileStream";
 
-std::atomic<int64_t> g_saveIntervalMs{CorvaneRpcFileStream::kDefaultSaveInterval.count()};
+constexpr int64_t kDefaultSaveIntervalMs = CorvaneRpcFileStream::kDefaultSaveInterval.count();
+std::atomic<int64_t> g_saveIntervalMs{kDefaultSaveIntervalMs};
 
 [[noreturn]] void ThrowSystemError(const char* operation, const std::filesystem::path& path, int error) {
   throw std::filesystem::filesystem_error(operation, path, std::error_code(error, std::system_category()));

@@ -19,10 +19,11 @@ std::optional<std::string> FileOperationEventArgs::SavePath() const {
 }
 
 void FileOperationEventArgs::SetSavePath(std::optional<std::string> path) {
-  if (m_fileOperator)
+  if (m_fileOperator) {
     m_fileOperator->SetSavePath(std::move(path));
-  else
+  } else {
     m_savePath = std::move(path);
+  }
 }
 
 std::optional<std::string> FileOperationEventArgs::ResourcePath() const {
@@ -30,10 +31,11 @@ std::optional<std::string> FileOperationEventArgs::ResourcePath() const {
 }
 
 void FileOperationEventArgs::SetResourcePath(std::optional<std::string> path) {
-  if (m_fileOperator)
+  if (m_fileOperator) {
     m_fileOperator->SetResourcePath(std::move(path));
-  else
+  } else {
     m_resourcePath = std::move(path);
+  }
 }
 
 std::optional<Metadata> FileOperationEventArgs::Metadata() const {

@@ -36,9 +36,10 @@ struct statx StatRegularFile(const std::filesystem::path& path) {
   struct statx status {};
   if (::statx(AT_FDCWD, path.c_str(), AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &status) != 0)
     throw std::filesystem::filesystem_error("statx", path, std::error_code(errno, std::system_category()));
-  if (!S_ISREG(status.stx_mode))
+  if (!S_ISREG(status.stx_mode)) {
     throw std::filesystem::filesystem_error("not a regular file", path,
                                             std::make_error_code(std::errc::no_such_file_or_directory));
+  }
   return status;
 }
 

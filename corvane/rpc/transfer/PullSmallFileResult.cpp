@@ -21,9 +21,10 @@ Result PullSmallFileResult::Save(const std::filesystem::path& path, bool overwri
   try {
     ThrowIfHoldsNul(path.native());
     std::error_code error;
-    if (!overwrite && std::filesystem::exists(std::filesystem::symlink_status(path, error)))
+    if (!overwrite && std::filesystem::exists(std::filesystem::symlink_status(path, error))) {
       return Result::FromException(
           StringResStore::GetDescription(CorvaneStatus::FileExisted, {std::string_view(path.native())}));
+    }
     ReplaceFileBytes(path, *m_value);
     return Result::Success();
   } catch (const std::exception& failure) {

@@ -64,9 +64,10 @@ Result CorvaneRpcServiceBase::PushFile(const std::string& targetId,
 Task<Result> CorvaneRpcServiceBase::PushFileAsync(std::string targetId,
                                                   std::shared_ptr<FileOperator> fileOperator) {
   auto actor = FindRpcActor(targetId);
-  if (!actor)
+  if (!actor) {
     return Task<Result>::FromResult(
         SettleOperator(fileOperator, Result::FromError(MissingClientText(targetId))));
+  }
   return actor->PushFileAsync(std::move(fileOperator));
 }
 
@@ -80,9 +81,10 @@ Result CorvaneRpcServiceBase::PullFile(const std::string& targetId,
 Task<Result> CorvaneRpcServiceBase::PullFileAsync(std::string targetId,
                                                   std::shared_ptr<FileOperator> fileOperator) {
   auto actor = FindRpcActor(targetId);
-  if (!actor)
+  if (!actor) {
     return Task<Result>::FromResult(
         SettleOperator(fileOperator, Result::FromError(MissingClientText(targetId))));
+  }
   return actor->PullFileAsync(std::move(fileOperator));
 }
 
@@ -100,9 +102,10 @@ Task<PullSmallFileResult> CorvaneRpcServiceBase::PullSmallFileAsync(std::string 
                                                                     std::chrono::milliseconds timeout,
                                                                     std::stop_token token) {
   auto actor = FindRpcActor(targetId);
-  if (!actor)
+  if (!actor) {
     return Task<PullSmallFileResult>::FromResult(
         PullSmallFileResult(ResultCode::Error, MissingClientText(targetId)));
+  }
   return actor->PullSmallFileAsync(std::move(path), std::move(metadata), timeout, std::move(token));
 }
 

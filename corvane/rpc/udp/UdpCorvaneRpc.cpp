@@ -29,8 +29,9 @@ UdpCorvaneRpc::~UdpCorvaneRpc() {
 
 std::shared_ptr<RpcActor> UdpCorvaneRpc::RpcActor() const {
   auto host = RemoteIPHost();
-  if (!host || !host->EndPoint()) throw ArgumentNullException(kRemoteIPHost);
-  return GetUdpRpcActor(*host->EndPoint());
+  const std::optional<IPEndPoint> endPoint = host ? host->EndPoint() : std::nullopt;
+  if (!endPoint) throw ArgumentNullException(kRemoteIPHost);
+  return GetUdpRpcActor(*endPoint);
 }
 
 std::shared_ptr<UdpRpcActor> UdpCorvaneRpc::GetUdpRpcActor(const IPEndPoint& endPoint) const {

@@ -44,7 +44,8 @@ struct DataAdapterTester::State : detail::LoopbackTester {
 };
 
 std::shared_ptr<DataAdapterTester> DataAdapterTester::CreateTester(
-    std::shared_ptr<DataHandlingAdapter> adapter, int32_t bufferLength, ReceivedHandler receivedCallBack) {
+    const std::shared_ptr<DataHandlingAdapter>& adapter, int32_t bufferLength,
+    ReceivedHandler receivedCallBack) {
   if (!adapter) throw ArgumentNullException("adapter");
   if (bufferLength < 1) throw ArgumentOutOfRangeException("缓存长度必须大于0。", "bufferLength");
   auto state = std::make_shared<State>(adapter, bufferLength, std::move(receivedCallBack));

@@ -22,7 +22,7 @@ class DataAdapterTester {
 
   /// Wires the tester to `adapter` and starts the loop. `receivedCallBack` (may be empty) sees each
   /// packet before it is counted. ArgumentOutOfRangeException for a `bufferLength` below 1.
-  static std::shared_ptr<DataAdapterTester> CreateTester(std::shared_ptr<DataHandlingAdapter> adapter,
+  static std::shared_ptr<DataAdapterTester> CreateTester(const std::shared_ptr<DataHandlingAdapter>& adapter,
                                                          int32_t bufferLength,
                                                          ReceivedHandler receivedCallBack = {});
   /// Disposes the tester.

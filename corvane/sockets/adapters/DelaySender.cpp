@@ -111,7 +111,7 @@ struct DelaySender::State : std::enable_shared_from_this<State> {
     }
   }
 
-  void Fail(std::exception_ptr error, bool report) {
+  void Fail(const std::exception_ptr& error, bool report) {
     {
       std::lock_guard lock(mutex);
       if (failure || disposed) return;

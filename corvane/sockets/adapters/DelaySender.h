@@ -32,7 +32,7 @@ class DelaySender : public DisposableObject {
   using RawSend = std::function<void(std::span<const uint8_t>)>;
   using ErrorCallback = std::function<void(std::exception_ptr)>;
 
-  static constexpr int64_t kDefaultQueueLength = 10 * 1024 * 1024;
+  static constexpr int64_t kDefaultQueueLength = int64_t{10} * 1024 * 1024;
   static constexpr int32_t kDefaultDelayLength = 512 * 1024;
   static constexpr std::chrono::milliseconds kDefaultFlushTimeout{5000};
 

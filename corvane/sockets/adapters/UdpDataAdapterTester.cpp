@@ -22,7 +22,8 @@ struct UdpDataAdapterTester::State : detail::LoopbackTester {
 };
 
 std::shared_ptr<UdpDataAdapterTester> UdpDataAdapterTester::CreateTester(
-    std::shared_ptr<UdpDataHandlingAdapter> adapter, int32_t multiThread, ReceivedHandler receivedCallBack) {
+    const std::shared_ptr<UdpDataHandlingAdapter>& adapter, int32_t multiThread,
+    ReceivedHandler receivedCallBack) {
   if (!adapter) throw ArgumentNullException("adapter");
   auto state = std::make_shared<State>(adapter, std::move(receivedCallBack));
   std::weak_ptr<State> weak = state;

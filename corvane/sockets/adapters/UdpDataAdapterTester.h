@@ -17,13 +17,13 @@ namespace Corvane {
 class UdpDataAdapterTester {
  public:
   using ReceivedHandler = std::function<void(ByteBlock* block, IRequestInfo* request)>;
-  static constexpr int64_t kQueueLength = 10 * 1024 * 1024;
+  static constexpr int64_t kQueueLength = int64_t{10} * 1024 * 1024;
 
   /// Wires the tester to `adapter` and starts the loops. `receivedCallBack` (may be empty) sees each
   /// message before it is counted.
-  static std::shared_ptr<UdpDataAdapterTester> CreateTester(std::shared_ptr<UdpDataHandlingAdapter> adapter,
-                                                            int32_t multiThread,
-                                                            ReceivedHandler receivedCallBack = {});
+  static std::shared_ptr<UdpDataAdapterTester> CreateTester(
+      const std::shared_ptr<UdpDataHandlingAdapter>& adapter, int32_t multiThread,
+      ReceivedHandler receivedCallBack = {});
   /// Disposes the tester.
   ~UdpDataAdapterTester();
   UdpDataAdapterTester(const UdpDataAdapterTester&) = delete;

@@ -26,7 +26,8 @@ uint16_t Crc16Arc(std::span<const uint8_t> bytes) {
 bool UdpFrame::Parse(std::span<const uint8_t> datagram) {
   if (datagram.size() <= static_cast<size_t>(kHeaderLength)) return false;
   const bool fin = (datagram[kFlagsOffset] & kFinFlag) != 0;
-  if (fin && datagram.size() < static_cast<size_t>(kHeaderLength + kCrcLength)) return false;
+  if (fin && datagram.size() < static_cast<size_t>(kHeaderLength) + static_cast<size_t>(kCrcLength))
+    return false;
   const auto& converter = CorvaneBitConverter::Default();
   ID = converter.Get<int64_t>(datagram.data());
   SN = converter.Get<uint16_t>(datagram.data() + kSnOffset);

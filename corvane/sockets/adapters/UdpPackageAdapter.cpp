@@ -89,8 +89,8 @@ class UdpPackageAdapter::Store : public std::enable_shared_from_this<Store> {
 
   /// Adds a fragment to its package. A package that completes or grows past `maxSize` leaves the
   /// store, and a completed one is handed out in `completed`.
-  Outcome Add(PackageKey key, const UdpFrame& frame, int64_t maxSize, std::chrono::milliseconds timeout,
-              std::shared_ptr<UdpPackage>& completed) {
+  Outcome Add(const PackageKey& key, const UdpFrame& frame, int64_t maxSize,
+              std::chrono::milliseconds timeout, std::shared_ptr<UdpPackage>& completed) {
     std::shared_ptr<UdpPackage> removed;
     Outcome outcome = Outcome::Pending;
     {

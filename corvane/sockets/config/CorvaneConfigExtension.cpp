@@ -210,10 +210,11 @@ namespace detail {
 
 std::optional<std::string> TlsTargetHost(const IPHost& host) {
   static constexpr std::array<std::string_view, 4> kTlsSchemes{"https", "wss", "ssl", "tls"};
-  if (!host.IsUri()) return std::nullopt;
-  const Uri& uri = *host.Uri();  // its scheme is lower case
-  if (std::find(kTlsSchemes.begin(), kTlsSchemes.end(), uri.Scheme) == kTlsSchemes.end()) return std::nullopt;
-  return uri.Host;
+  const auto& uri = host.Uri();  // its scheme is lower case
+  if (!uri) return std::nullopt;
+  if (std::find(kTlsSchemes.begin(), kTlsSchemes.end(), uri->Scheme) == kTlsSchemes.end())
+    return std::nullopt;
+  return uri->Host;
 }
 
 CorvaneConfig& SetRemoteIPHost(

@@ -21,7 +21,8 @@ class ISocketClient : public virtual ITcpClientBase, public virtual IClientSende
   using IIDSender::SendAsync;
 
   /// Empty until the service registers the connection.
-  virtual std::string ID() const = 0;
+  // ID and the base's IP are two properties whose names differ by one letter; nothing is missed.
+  virtual std::string ID() const = 0;  // NOLINT(bugprone-virtual-near-miss)
   /// Renames the connection in its service's table. ArgumentException for an empty ID,
   /// ClientNotFindException when the connection is not registered (any more), CorvaneException
   /// "ID重复" when another connection holds `newId`; the old ID then stays.

@@ -122,10 +122,11 @@ void IoLoop::Run() {
   while (true) {
     size_t ran = m_context.run_one_for(m_idleTimeout);
     if (auto after = std::exchange(CurrentThread().After, nullptr)) {
-      if (m_context.stopped())
+      if (m_context.stopped()) {
         WorkerPool::Default().Post(std::move(after));
-      else
+      } else {
         RunHandedOff(after);
+      }
     }
     if (m_context.stopped()) {
       if (m_parkWhenStopped.load()) Park();

@@ -19,7 +19,7 @@ namespace Corvane::detail {
 /// Held by shared_ptr (Run hands itself to the send task). Safe to use from any thread.
 class LoopbackTester : public std::enable_shared_from_this<LoopbackTester> {
  public:
-  static constexpr int64_t kQueueLength = 10 * 1024 * 1024;
+  static constexpr int64_t kQueueLength = int64_t{10} * 1024 * 1024;
 
   LoopbackTester() : m_queue(kQueueLength) {}
 

@@ -108,6 +108,8 @@ void TcpListener::OnAccepted(const std::error_code& error) {
     if (IsResourceShortage(error)) return BackOff();
     return Arm();  // a connection reset before it was taken costs only itself
   }
+  // Arm gives every accept its socket and loop; without them there is only the next accept to wait for.
+  if (!socket || peerLoop == nullptr) return Arm();
   std::shared_ptr<SocketHandle> handle;
   try {
     std::error_code ignored;

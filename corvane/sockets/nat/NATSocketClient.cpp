@@ -9,8 +9,8 @@
 
 namespace Corvane {
 
-std::shared_ptr<ITcpClient> NATSocketClient::AddTargetClient(std::shared_ptr<CorvaneConfig> config,
-                                                             std::function<void(ITcpClient&)> setupAction) {
+std::shared_ptr<ITcpClient> NATSocketClient::AddTargetClient(
+    std::shared_ptr<CorvaneConfig> config, const std::function<void(ITcpClient&)>& setupAction) {
   auto target = std::make_shared<TcpClient>();
   std::weak_ptr<NATSocketClient> self = std::static_pointer_cast<NATSocketClient>(shared_from_this());
   target->Disconnected().Add([self](ITcpClientBase& client, DisconnectEventArgs& e) {

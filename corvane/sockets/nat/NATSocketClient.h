@@ -42,7 +42,7 @@ class NATSocketClient : public SocketClient {
   /// target is disposed and not listed. A target that ends at once, or that connects while this
   /// connection ends, is disposed and leaves the list again; it is returned offline then.
   std::shared_ptr<ITcpClient> AddTargetClient(std::shared_ptr<CorvaneConfig> config,
-                                              std::function<void(ITcpClient&)> setupAction = {});
+                                              const std::function<void(ITcpClient&)>& setupAction = {});
   /// As AddTargetClient, on the worker pool.
   Task<std::shared_ptr<ITcpClient>> AddTargetClientAsync(std::shared_ptr<CorvaneConfig> config,
                                                          std::function<void(ITcpClient&)> setupAction = {});

@@ -67,7 +67,7 @@ void CheckClearPlugin::OnLoadedConfig(IPluginObject& sender, ConfigEventArgs& /*
   }
   m_sweeps.push_back(
       {service, std::jthread([watched, settings = std::shared_ptr<const Settings>(m_settings)](
-                                 std::stop_token stop) { RunSweeps(stop, watched, settings); })});
+                                 const std::stop_token& stop) { RunSweeps(stop, watched, settings); })});
 }
 
 void CheckClearPlugin::RunSweeps(const std::stop_token& stop, const std::weak_ptr<TcpServiceBase>& watched,

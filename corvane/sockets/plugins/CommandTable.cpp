@@ -34,9 +34,10 @@ std::string KeyOf(std::string_view methodName) {
 }  // namespace
 
 void CommandTable::Register(std::string_view methodName, Binder binder) {
-  if (!methodName.ends_with(kCommandSuffix))
+  if (!methodName.ends_with(kCommandSuffix)) {
     throw ArgumentException(Format("命令方法{0}的名称必须以Command结尾。", {std::string(methodName)}),
                             "methodName");
+  }
   std::string key = KeyOf(methodName);
   if (!m_commands.emplace(key, std::move(binder)).second)
     throw ArgumentException(Format("命令{0}已存在。", {key}), "methodName");

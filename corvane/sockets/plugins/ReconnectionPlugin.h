@@ -103,7 +103,9 @@ class ReconnectionPlugin : public TcpPluginBase<>, public SingletonPluginAttribu
   }
   static ReconnectFunction Adapted(std::function<bool(TClient&)> function) {
     if (!function) throw ArgumentNullException("tryCon");
-    return [function = std::move(function)](TClient& client, std::stop_token) { return function(client); };
+    return [function = std::move(function)](TClient& client, const std::stop_token&) {
+      return function(client);
+    };
   }
 
   const std::shared_ptr<Run> m_run;

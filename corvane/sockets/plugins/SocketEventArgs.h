@@ -116,7 +116,9 @@ struct ClientDisconnectedEventArgs : MsgEventArgs {};
 class ServiceStateEventArgs : public MsgEventArgs {
  public:
   ServiceStateEventArgs(Corvane::ServerState serverState, std::exception_ptr exception)
-      : m_serverState(serverState), m_exception(std::move(exception)) {
+      // The failure is stored for the handlers, not thrown.
+      : m_serverState(serverState),
+        m_exception(std::move(exception)) {  // NOLINT(bugprone-throw-keyword-missing)
     if (m_exception) Message = ExceptionMessage(m_exception);
   }
 

@@ -18,6 +18,9 @@ namespace detail {
 template <class TClient>
 class TcpPluginHandlers : public virtual ITcpPlugin {
  public:
+  // These overrides exist only in the instantiation for the interface's own sender type; in every
+  // other one they are new virtual functions, so they cannot be marked override.
+  // NOLINTBEGIN(modernize-use-override)
   virtual void OnConnected(TClient& /*client*/, CorvaneEventArgs& /*e*/) {}
   virtual Task<void> OnConnectedAsync(TClient& /*client*/, CorvaneEventArgs& /*e*/) {
     return CompletedTask();
@@ -52,6 +55,7 @@ class TcpPluginHandlers : public virtual ITcpPlugin {
   virtual Task<void> OnSendingDataAsync(TClient& /*client*/, SendingEventArgs& /*e*/) {
     return CompletedTask();
   }
+  // NOLINTEND(modernize-use-override)
 
   // The interface handlers whose typed forms have another name or argument type.
   void OnIDChanged(ITcpClientBase& client, IDChangedEventArgs& e) final {

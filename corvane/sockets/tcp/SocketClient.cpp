@@ -59,7 +59,8 @@ void SocketClient::Configure(const Settings& settings) {
   if (CanSetDataHandlingAdapter()) InstallConfiguredAdapter();
 }
 
-void SocketClient::AttachSocket(std::shared_ptr<detail::SocketHandle> socket, const std::string& peer) {
+void SocketClient::AttachSocket(const std::shared_ptr<detail::SocketHandle>& socket,
+                                const std::string& peer) {
   if (!socket) throw ArgumentNullException("mainSocket");
   m_settingUp.store(true);
   auto connection = std::make_shared<detail::TcpConnection>(socket, BufferLength());
@@ -108,7 +109,7 @@ bool SocketClient::RunConnected(MsgEventArgs& e) {
       connection = std::move(m_setupConnection);
     }
     bool usable = !DisposedValue() && connection && !connection->Ended();
-    if (usable) GoOnline(std::move(connection));
+    if (usable) GoOnline(connection);
     m_settingUp.store(false);
     if (!usable) return false;
   }
@@ -184,8 +185,9 @@ void SocketClient::DetachFromOwner() {
 
 void SocketClient::AfterBreak() {
   Disconnected().Clear();
-  // A broken accepted connection never comes back: the service makes a new one per socket.
-  DependencyObject::Dispose(true);
+  // A broken accepted connection never comes back: the service makes a new one per socket. The
+  // break has already torn the connection down, so only the property store is disposed here.
+  DependencyObject::Dispose(true);  // NOLINT(bugprone-parent-virtual-call)
 }
 
 void SocketClient::Dispose(bool disposing) {

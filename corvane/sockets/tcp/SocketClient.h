@@ -103,7 +103,7 @@ class SocketClient : public TcpConnectionBase, public virtual ISocketClient {
 
   // The set-up steps, in the order the service runs them.
   void Configure(const Settings& settings);
-  void AttachSocket(std::shared_ptr<detail::SocketHandle> socket, const std::string& peer);
+  void AttachSocket(const std::shared_ptr<detail::SocketHandle>& socket, const std::string& peer);
   void Initialize();
   void RunConnecting(OperationEventArgs& e);
   /// The server handshake, bounded by `deadline`; throws its failure.

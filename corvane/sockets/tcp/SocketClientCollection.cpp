@@ -24,11 +24,11 @@ bool SocketClientCollection::TryGetSocketClient(const std::string& id,
   return true;
 }
 
-bool SocketClientCollection::TryAdd(std::shared_ptr<ISocketClient> client) {
-  return TryAdd(std::move(client), [] { return true; }) == AddResult::Added;
+bool SocketClientCollection::TryAdd(const std::shared_ptr<ISocketClient>& client) {
+  return TryAdd(client, [] { return true; }) == AddResult::Added;
 }
 
-SocketClientCollection::AddResult SocketClientCollection::TryAdd(std::shared_ptr<ISocketClient> client,
+SocketClientCollection::AddResult SocketClientCollection::TryAdd(const std::shared_ptr<ISocketClient>& client,
                                                                  const std::function<bool()>& admit,
                                                                  bool reserved) {
   if (!client) throw ArgumentNullException("client");
@@ -37,7 +37,7 @@ SocketClientCollection::AddResult SocketClientCollection::TryAdd(std::shared_ptr
   if (reserved && m_reserved > 0) --m_reserved;
   if (id.empty()) return AddResult::Taken;
   if (!admit()) return AddResult::Refused;
-  return m_clients.try_emplace(std::move(id), std::move(client)).second ? AddResult::Added : AddResult::Taken;
+  return m_clients.try_emplace(std::move(id), client).second ? AddResult::Added : AddResult::Taken;
 }
 
 bool SocketClientCollection::Reserve(size_t limit) {

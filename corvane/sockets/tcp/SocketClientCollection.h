@@ -39,10 +39,10 @@ class SocketClientCollection {
   }
 
   /// Adds under the connection's current ID; false when the ID is taken (or empty).
-  bool TryAdd(std::shared_ptr<ISocketClient> client);
+  bool TryAdd(const std::shared_ptr<ISocketClient>& client);
   /// As TryAdd, when `admit`, called under the table's lock, agrees (else Refused). With
   /// `reserved`, the call spends a reservation, whatever its result.
-  AddResult TryAdd(std::shared_ptr<ISocketClient> client, const std::function<bool()>& admit,
+  AddResult TryAdd(const std::shared_ptr<ISocketClient>& client, const std::function<bool()>& admit,
                    bool reserved = false);
 
   /// Reserves a place for a connection still in its set-up, when the connections and the places

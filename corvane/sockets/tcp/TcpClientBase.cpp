@@ -71,8 +71,9 @@ IPEndPoint TcpClientBase::TargetEndPoint() const {
   auto config = Config();
   if (!config) throw ArgumentNullException("配置文件不能为空。");
   auto host = config->GetValue(Keys::RemoteIPHostProperty());
-  if (!host || !host->EndPoint()) throw ArgumentNullException("iPHost不能为空。");
-  return *host->EndPoint();
+  const std::optional<IPEndPoint> endPoint = host ? host->EndPoint() : std::nullopt;
+  if (!endPoint) throw ArgumentNullException("iPHost不能为空。");
+  return *endPoint;
 }
 
 std::shared_ptr<const ClientSslOption> TcpClientBase::ClientOption() const {
@@ -121,7 +122,8 @@ std::shared_ptr<detail::TcpConnection> TcpClientBase::OpenConnection(const IPEnd
   auto remote = ToAsio(endPoint);
   auto bindHost = config->GetValue(Keys::BindIPHostProperty());
   std::optional<asio::ip::tcp::endpoint> bind;
-  if (bindHost && bindHost->EndPoint()) bind = ToAsio(*bindHost->EndPoint());
+  const std::optional<IPEndPoint> bindEndPoint = bindHost ? bindHost->EndPoint() : std::nullopt;
+  if (bindEndPoint) bind = ToAsio(*bindEndPoint);
   auto socket =
       detail::OpenSocket(remote, KernelBufferLength(*config), config->GetValue(Keys::NoDelayProperty()),
                          bind ? &*bind : nullptr, config->GetValue(Keys::ReuseAddressProperty()));

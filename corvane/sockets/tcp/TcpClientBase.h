@@ -26,8 +26,8 @@ struct ClientSslOption;
 /// sending never take it. The receive path runs one buffer at a time on the connection's loop.
 class TcpClientBase : public TcpConnectionBase, public virtual ITcpClient {
  public:
-  using ITcpClient::Send;
-  using ITcpClient::SendAsync;
+  // The connection's sends, which cover every overload of the interface; naming the interface's
+  // as well would make each call ambiguous.
   using TcpConnectionBase::Send;
   using TcpConnectionBase::SendAsync;
 

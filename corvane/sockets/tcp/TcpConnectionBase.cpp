@@ -41,7 +41,7 @@ TcpConnectionBase::~TcpConnectionBase() {
 
 void TcpConnectionBase::LogError(const char* text, std::exception_ptr error) const noexcept {
   try {
-    if (auto logger = Logger()) logger->Log(LogType::Error, this, text, error);
+    if (auto logger = Logger()) logger->Log(LogType::Error, this, text, std::move(error));
   } catch (...) {
     // A failing logger must not take the connection down with it.
   }
@@ -165,13 +165,13 @@ std::shared_ptr<DelaySender> TcpConnectionBase::MakeDelaySender(
       },
       option->QueueLength,
       [weakSelf](std::exception_ptr error) {
-        if (auto self = weakSelf.lock()) self->OnDelaySenderError(error);
+        if (auto self = weakSelf.lock()) self->OnDelaySenderError(std::move(error));
       });
   sender->SetDelayLength(option->DelayLength);
   return sender;
 }
 
-void TcpConnectionBase::GoOnline(std::shared_ptr<detail::TcpConnection> connection) {
+void TcpConnectionBase::GoOnline(const std::shared_ptr<detail::TcpConnection>& connection) {
   auto delaySender = MakeDelaySender(connection);
   if (delaySender) {
     // A shutdown asked for from outside (TryShutdown) writes what the sender holds first.
@@ -393,7 +393,7 @@ Task<void> TcpConnectionBase::SendAsync(std::span<const std::span<const uint8_t>
 }
 
 void TcpConnectionBase::OnDelaySenderError(std::exception_ptr error) {
-  LogError("发送错误", error);
+  LogError("发送错误", std::move(error));
 }
 
 // ---- closing ----

@@ -166,7 +166,7 @@ class TcpConnectionBase : public BaseSocket,
   void TouchTimes();
 
   /// Makes `connection` the live one: online, with a delay sender when configured.
-  void GoOnline(std::shared_ptr<detail::TcpConnection> connection);
+  void GoOnline(const std::shared_ptr<detail::TcpConnection>& connection);
   /// Starts the receive loop of the live `connection` unless ReceiveType is None. A peer's close
   /// is reported with `peerClosedText`.
   void BeginReceive(const std::shared_ptr<detail::TcpConnection>& connection,

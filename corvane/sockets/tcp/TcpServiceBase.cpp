@@ -33,7 +33,7 @@ TcpServiceBase::~TcpServiceBase() {
 
 void TcpServiceBase::LogError(const char* text, std::exception_ptr error) const noexcept {
   try {
-    if (auto logger = Logger()) logger->Log(LogType::Error, this, text, error);
+    if (auto logger = Logger()) logger->Log(LogType::Error, this, text, std::move(error));
   } catch (...) {
     // A failing logger must not take the service down with it.
   }
@@ -186,8 +186,9 @@ std::vector<NetworkMonitor> TcpServiceBase::Listen(const std::vector<IPHost>& ho
   std::vector<NetworkMonitor> monitors;
   try {
     for (const auto& host : hosts) {
-      if (!host.EndPoint()) throw ArgumentNullException("EndPoint", "无法解析监听地址：" + host.Host());
-      auto listener = std::make_shared<detail::TcpListener>(ToAsio(*host.EndPoint()), options,
+      const auto& endPoint = host.EndPoint();
+      if (!endPoint) throw ArgumentNullException("EndPoint", "无法解析监听地址：" + host.Host());
+      auto listener = std::make_shared<detail::TcpListener>(ToAsio(*endPoint), options,
                                                             [this](int fd) { PreviewBind(fd); });
       monitors.emplace_back(host, std::move(listener));
     }
@@ -279,7 +280,8 @@ void TcpServiceBase::OnAccepted(const std::shared_ptr<detail::TcpListener>& list
   }
   // The set-up runs on the connection's own loop, so a slow handler or handshake never holds up
   // the listener or another connection.
-  socket->Loop().Post([weakSelf, listener, socket, peer, id = std::move(id)] {
+  auto& loop = socket->Loop();
+  loop.Post([weakSelf, listener, socket = std::move(socket), peer, id = std::move(id)] {
     if (auto self = weakSelf.lock()) self->SetUpConnection(*listener, socket, peer, id);
   });
 }

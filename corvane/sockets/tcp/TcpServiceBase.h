@@ -118,7 +118,7 @@ class TcpServiceBase : public BaseSocket,
   /// none, ArgumentException ("SslOption") for an option that is not a ServiceSslOption.
   virtual void LoadConfig(const std::shared_ptr<CorvaneConfig>& config);
   /// A TLS handshake of an accepted connection failed; the connection is closed afterwards.
-  virtual void OnAuthenticatingError(std::exception_ptr /*error*/) {}
+  virtual void OnAuthenticatingError(const std::exception_ptr& /*error*/) {}
   /// Each listening socket's descriptor, just before it is bound.
   virtual void PreviewBind(int /*socketHandle*/) {}
 

@@ -35,11 +35,11 @@ constexpr const char* kWrongRole = "TLS上下文与连接的角色不符。";
 constexpr const char* kUnusableTargetHost = "TargetHost不是可用的主机名或地址。";
 
 // Plaintext handed to the library per call, so that ciphertext goes out while the rest is encrypted.
-constexpr size_t kWriteChunk = 64 * 1024;
+constexpr size_t kWriteChunk = size_t{64} * 1024;
 // Ciphertext taken from the socket per receive: one full record and its header.
-constexpr size_t kReceiveChunk = 17 * 1024;
+constexpr size_t kReceiveChunk = size_t{17} * 1024;
 // A memory BIO keeps the largest size it ever held; an idle one larger than this is replaced.
-constexpr size_t kIdleBufferLimit = 4 * 1024;
+constexpr size_t kIdleBufferLimit = size_t{4} * 1024;
 
 size_t CapacityOf(BIO* bio) {
   BUF_MEM* memory = nullptr;

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <shared_mutex>
+#include <system_error>
 #include <thread>
 
 #include <asio/ip/udp.hpp>
@@ -40,7 +41,7 @@ const char* const kDisposedText = "无法重新利用已释放对象";
 const char* const kNoDefaultEndPoint = "默认终结点为空";
 
 [[noreturn]] void ThrowSystemError(int error) {
-  throw CorvaneException(std::strerror(error));
+  throw CorvaneException(std::generic_category().message(error));
 }
 
 void SetOption(int fd, int level, int name, int value) {
@@ -164,8 +165,9 @@ class UdpChannel : public std::enable_shared_from_this<UdpChannel> {
     if (!open) return End(session, "Operation canceled"), Outcome::Ended;
     if (count < 0) {
       if (error == EAGAIN || error == EWOULDBLOCK) return Outcome::Drained;
-      if (IsUnusable(error)) return End(session, std::strerror(error)), Outcome::Ended;
-      session.LogError(std::strerror(error));  // e.g. an ICMP port-unreachable reply: keep receiving
+      if (IsUnusable(error)) return End(session, std::generic_category().message(error)), Outcome::Ended;
+      session.LogError(
+          std::generic_category().message(error));  // e.g. an ICMP port-unreachable reply: keep receiving
       return Outcome::Handled;
     }
     block.SetLength(count);
@@ -358,8 +360,9 @@ IUdpSession& UdpSessionBase::Start() {
 }
 
 void UdpSessionBase::OpenBound(const IPHost& host) {
-  if (!host.EndPoint()) throw ArgumentException("BindIPHost", "BindIPHost");
-  const sockaddr_storage address = detail::ToSockAddr(*host.EndPoint());
+  const auto& endPoint = host.EndPoint();
+  if (!endPoint) throw ArgumentException("BindIPHost", "BindIPHost");
+  const sockaddr_storage address = detail::ToSockAddr(*endPoint);
   auto channel = OpenChannel(address.ss_family == AF_INET6 ? asio::ip::udp::v6() : asio::ip::udp::v4());
   auto config = Config();
   const std::optional<int32_t> kernelBufferLength = KernelBufferLength(*config);
@@ -447,12 +450,13 @@ void UdpSessionBase::RaiseState(Corvane::ServerState state, std::exception_ptr f
   auto manager = PluginsManager();
   if (!manager) return;
   ServiceStateEventArgs e(state, std::move(failure));
-  if (started)
+  if (started) {
     manager->Raise(&IServicePlugin::OnStarted, &IServicePlugin::OnStartedAsync,
                    static_cast<IPluginObject&>(*this), e);
-  else
+  } else {
     manager->Raise(&IServicePlugin::OnStoped, &IServicePlugin::OnStopedAsync,
                    static_cast<IPluginObject&>(*this), e);
+  }
 }
 
 // ---- receiving ----
@@ -495,16 +499,18 @@ void UdpSessionBase::LogError(const std::string& message, std::exception_ptr fai
 
 IPEndPoint UdpSessionBase::DefaultEndPoint() const {
   auto host = RemoteIPHost();
-  if (!host || !host->EndPoint()) throw InvalidOperationException(kNoDefaultEndPoint);
-  return *host->EndPoint();
+  const std::optional<IPEndPoint> endPoint = host ? host->EndPoint() : std::nullopt;
+  if (!endPoint) throw InvalidOperationException(kNoDefaultEndPoint);
+  return *endPoint;
 }
 
 namespace {
 
 std::shared_ptr<UdpDataHandlingAdapter> RequireAdapter(std::shared_ptr<UdpDataHandlingAdapter> adapter) {
-  if (!adapter)
+  if (!adapter) {
     throw ArgumentNullException("DataHandlingAdapter",
                                 StringResStore::GetDescription(CorvaneStatus::NullDataAdapter));
+  }
   return adapter;
 }
 

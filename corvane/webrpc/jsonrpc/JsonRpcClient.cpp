@@ -41,7 +41,7 @@ class JsonRpcWaitResult : public WaitResult {
 std::vector<uint8_t> HttpRequestBytes(const ITcpClient& client, const std::string& json) {
   std::optional<IPHost> remote = client.RemoteIPHost();
   std::optional<std::string> path = remote ? remote->GetUrlPath() : std::nullopt;
-  if (!path) throw InvalidOperationException("HTTP传输的JsonRpcClient的远程地址必须是URL。");
+  if (!remote || !path) throw InvalidOperationException("HTTP传输的JsonRpcClient的远程地址必须是URL。");
   HttpRequest request;
   FromJson(request, json);
   request.SetUrl(*path);
@@ -228,7 +228,7 @@ RpcCallResult JsonRpcClient::InvokeBoxed(const RpcCall& call) {
   }
   auto reply = wait->WaitResultAs<JsonRpcWaitResult>();
   if (!reply) throw ObjectDisposedException("JsonRpcClient");
-  if (reply->Error) throw RpcException(reply->Error->Message);
+  if (const auto& error = reply->Error) throw RpcException(error->Message);
   RpcCallResult result;
   if (call.ResultType != nullptr && reply->Return) {
     result.Result = JsonRpcCodec::ConvertResult(*reply->Return, *call.ResultType);

@@ -247,9 +247,10 @@ std::vector<ServerCellCode> GetProxyInfo(RpcStore& store,
   if (store.DisposedValue()) throw ObjectDisposedException("RpcStore");
   std::vector<ServerCellCode> codes;
   auto servers = store.ServerTypes();
-  for (const RpcAttributeType* attribute : attributeTypes)
+  for (const RpcAttributeType* attribute : attributeTypes) {
     for (const RpcServerType* server : servers)
       codes.push_back(CodeGenerator::Generator(*server, *attribute));
+  }
   return codes;
 }
 

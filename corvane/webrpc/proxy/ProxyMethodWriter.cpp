@@ -107,8 +107,13 @@ std::string ProxyMethodWriter::Summary() const {
 
 std::string ProxyMethodWriter::ExceptionLines() const {
   std::string text;
-  for (const auto& [type, description] : m_attribute.Exceptions)
-    text += "/// <exception cref=\"" + type + "\">" + description + "</exception>\n";
+  for (const auto& [type, description] : m_attribute.Exceptions) {
+    text.append("/// <exception cref=\"")
+        .append(type)
+        .append("\">")
+        .append(description)
+        .append("</exception>\n");
+  }
   return text;
 }
 

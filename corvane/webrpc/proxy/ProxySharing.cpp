@@ -40,7 +40,7 @@ bool IsNamespace(std::string_view text) {
 }
 
 std::vector<const RpcAttributeType*> AttributeTypesOf(const std::string& selection) {
-  const auto all = CodeGenerator::AttributeTypes();
+  auto all = CodeGenerator::AttributeTypes();
   if (EqualsIgnoreAsciiCase(selection, "all")) return all;
   std::vector<const RpcAttributeType*> chosen;
   size_t begin = 0;

@@ -34,9 +34,10 @@ std::vector<std::string> WebApiAttribute::GetRouteUrls(const MethodInstance& met
     route = HttpText::ToLower(std::move(route));
     if (std::find(routes.begin(), routes.end(), route) == routes.end()) routes.push_back(std::move(route));
   }
-  if (routes.empty())
+  if (routes.empty()) {
     routes.push_back(
         HttpText::ToLower("/" + methodInstance.Info().DeclaringType().Name() + "/" + methodInstance.Name()));
+  }
   return routes;
 }
 

@@ -39,9 +39,11 @@ std::string Url(const std::string& pattern, const std::vector<Value>& parameters
                 const StringConverter& converter) {
   if (parameters.empty()) return pattern;
   std::vector<std::string> texts;
-  for (const auto& parameter : parameters)
+  texts.reserve(parameters.size());
+  for (const auto& parameter : parameters) {
     texts.push_back(
         PercentEncoded(parameter.IsNull() ? std::string() : WebApiText::ToText(converter, parameter)));
+  }
   std::vector<FormatArg> args(texts.begin(), texts.end());
   return Format(pattern, args);
 }

@@ -221,7 +221,7 @@ Value DefaultOf(const TypeInfo& type) {
   return Value();
 }
 
-std::string Trimmed(std::string text) {
+std::string Trimmed(const std::string& text) {
   size_t begin = text.find_first_not_of(" \t\r\n");
   size_t end = text.find_last_not_of(" \t\r\n");
   return begin == std::string::npos ? std::string() : text.substr(begin, end - begin + 1);
@@ -388,9 +388,10 @@ Value Natural(const std::string& name, pugi::xml_node node, int depth) {
   }
   if (name == "struct") {
     std::map<std::string, Value> members;
-    for (pugi::xml_node member : node.children("member"))
+    for (pugi::xml_node member : node.children("member")) {
       members[TextOf(member.child("name"))] =
           Read(ContentOf(member.child("value")), TypeOf<Value>(), depth + 1);
+    }
     return Value(std::move(members));
   }
   return Value(std::move(text));

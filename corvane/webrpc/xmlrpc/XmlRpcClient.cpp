@@ -17,7 +17,7 @@ RpcCallResult XmlRpcClient::InvokeBoxed(const RpcCall& call) {
   ThrowIfStopped(option);
   std::optional<IPHost> remote = RemoteIPHost();
   std::optional<std::string> path = remote ? remote->GetUrlPath() : std::nullopt;
-  if (!path) throw InvalidOperationException("XmlRpcClient的远程地址必须是URL。");
+  if (!remote || !path) throw InvalidOperationException("XmlRpcClient的远程地址必须是URL。");
 
   std::shared_ptr<HttpRequest> request =
       XmlDataTool::CreateRequest(remote->Host(), *path, call.InvokeKey, call.Parameters);
