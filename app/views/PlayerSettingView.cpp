@@ -208,20 +208,12 @@ QCoro::Task<> PlayerSettingView::Apply() {
       if (!step(co_await m_caller.Run<void>(*this, remove))) break;
       m_media.ClearPendingDeletions();
 
-      std::vector<std::string> failedTexts;
-      for (const Model::PushItem& item : pushList) {
-        if (cancel->stop_requested()) break;
-        const Corvane::Result result = co_await TransferFile(client, item);
-        if (result.ResultCode() != Corvane::ResultCode::Success) {
-          failedTexts.push_back(Model::PushFailedText(item.SaveName, result));
-        }
-        if (!client->IsHandshaked()) {
-          failure = "播放器断开连接";
-          cutOff = true;
-          break;
-        }
+      const PushOutcome pushed = co_await PushFiles(client, pushList, *cancel);
+      if (pushed.CutOff) {
+        failure = "播放器断开连接";
+        cutOff = true;
+        break;
       }
-      if (cutOff) break;
 
       const bool cancelled = cancel->stop_requested();
       m_log.Write(cancelled ? QStringLiteral("发送空配置（已取消）")
@@ -233,16 +225,7 @@ QCoro::Task<> PlayerSettingView::Apply() {
       };
       const auto sent = co_await m_caller.Run<std::optional<std::string>>(*this, send);
       if (!step(sent)) break;
-      const std::string reply = sent.Value->value_or("");
-      std::string finalText;
-      if (cancelled) {
-        finalText = Model::kPushCancelledText;
-      } else {
-        for (const auto& text : failedTexts) finalText += (finalText.empty() ? "" : "\n") + text;
-        if (!reply.empty()) finalText += (finalText.empty() ? "" : "\n") + reply;
-        if (finalText.empty()) finalText = Model::kPushDoneText;
-      }
-      ShowPushMessage(Q(finalText));
+      ShowPushMessage(Q(Model::ApplyFinalText(cancelled, pushed.FailedTexts, sent.Value->value_or(""))));
       co_await Delay(*this, m_timing.FinalTextTime);
       if (generation == Generation()) co_await RefreshPlayerParameter();
     } while (false);
@@ -257,6 +240,24 @@ QCoro::Task<> PlayerSettingView::Apply() {
   emit pushChanged();
   SetApplying(false);
   emit settled();
+}
+
+QCoro::Task<PlayerSettingView::PushOutcome> PlayerSettingView::PushFiles(
+    std::shared_ptr<Client> client, const std::vector<Model::PushItem>& pushList,
+    const std::stop_source& cancel) {
+  PushOutcome outcome;
+  for (const Model::PushItem& item : pushList) {
+    if (cancel.stop_requested()) break;
+    const Corvane::Result result = co_await TransferFile(client, item);
+    if (result.ResultCode() != Corvane::ResultCode::Success) {
+      outcome.FailedTexts.push_back(Model::PushFailedText(item.SaveName, result));
+    }
+    if (!client->IsHandshaked()) {
+      outcome.CutOff = true;
+      break;
+    }
+  }
+  co_return outcome;
 }
 
 QCoro::Task<Corvane::Result> PlayerSettingView::TransferFile(std::shared_ptr<Client> client,

@@ -112,6 +112,14 @@ class PlayerSettingView : public BaseView {
   QCoro::Task<> Apply();
   /// The local half of an apply: panel, list, push list and deletions; the failure message, if any.
   std::string PrepareApply(std::vector<Model::PushItem>& pushList, std::vector<std::string>& deletions);
+  struct PushOutcome {
+    std::vector<std::string> FailedTexts;  // one per file that did not arrive whole
+    bool CutOff = false;                   // the player went away before the last file
+  };
+  /// Sends the files in order until the list ends, `cancel` stops or the player goes away.
+  QCoro::Task<PushOutcome> PushFiles(std::shared_ptr<Corvane::TcpCorvaneRpcClient> client,
+                                     const std::vector<Model::PushItem>& pushList,
+                                     const std::stop_source& cancel);
   QCoro::Task<Corvane::Result> TransferFile(std::shared_ptr<Corvane::TcpCorvaneRpcClient> client,
                                             Model::PushItem item);
   void OnPicked(const QString& flag, const QString& path);

@@ -94,6 +94,12 @@ struct DescribedSinglePlugin : PingPlugin, SingletonPluginAttribute {
   static void Describe(TypeBuilder<DescribedSinglePlugin>& type) { type.Namespace("Tests").Name("单例插件"); }
 };
 
+// Counts the instances the container builds.
+struct BuiltSinglePlugin : PingPlugin, SingletonPluginAttribute {
+  BuiltSinglePlugin() : PingPlugin("built", 0) { ++Built; }
+  static inline std::atomic<int> Built{0};
+};
+
 // Built by the container: `tag` comes from the caller, the manager is injected.
 struct InjectedPlugin : PluginBase, IPingPlugin {
   InjectedPlugin(int32_t tag, std::weak_ptr<IPluginsManager> manager)
@@ -344,4 +350,21 @@ TEST(PluginsManager, AddsPluginsBuiltAndRegisteredByTheContainer) {
   RemovePlugin<OtherPlugin>(host);
   ClearPlugins(host);
   EXPECT_TRUE(f.Manager->Plugins()->empty());
+}
+
+TEST(PluginsManager, ContainerBuiltPluginsAddAnotherEachTimeButNeverASecondSingleton) {
+  Fixture f;
+  BuiltSinglePlugin::Built = 0;
+  auto first = Add<BuiltSinglePlugin>(*f.Manager);
+  EXPECT_EQ(MessageOf<InvalidOperationException>([&] { Add<BuiltSinglePlugin>(*f.Manager); }),
+            "插件BuiltSinglePlugin不能重复使用。");
+  // The refused one is never built, so nothing outside the manager holds a plugin of it.
+  EXPECT_EQ(BuiltSinglePlugin::Built, 1);
+  EXPECT_EQ(Resolve<BuiltSinglePlugin>(*f.Box), first);
+
+  auto one = Add<InjectedPlugin>(*f.Manager, int32_t{1});
+  auto two = Add<InjectedPlugin>(*f.Manager, int32_t{2});
+  EXPECT_NE(one, two);
+  EXPECT_EQ(Resolve<InjectedPlugin>(*f.Box), two);
+  EXPECT_EQ(f.Ping().Calls, (std::vector<std::string>{"built", "injected1", "injected2"}));
 }

@@ -86,4 +86,14 @@ std::string PushFailedText(const std::string& fileName, const Corvane::IResult& 
   return "[" + fileName + "] 传输未完成:" + Corvane::ResultText(result);
 }
 
+std::string ApplyFinalText(bool cancelled, const std::vector<std::string>& failedTexts,
+                           const std::string& reply) {
+  if (cancelled) return kPushCancelledText;
+  std::string text;
+  auto addLine = [&](const std::string& line) { text += (text.empty() ? "" : "\n") + line; };
+  for (const auto& failed : failedTexts) addLine(failed);
+  if (!reply.empty()) addLine(reply);
+  return text.empty() ? kPushDoneText : text;
+}
+
 }  // namespace Castwell::Model

@@ -56,4 +56,9 @@ std::string PushFailedText(const std::string& fileName, const Corvane::IResult& 
 inline constexpr char kPushCancelledText[] = "已取消推送";
 inline constexpr char kPushDoneText[] = "推送完成";
 
+/// What an apply shows at its end: kPushCancelledText when it was cancelled; else the failed
+/// files' texts and then the player's reply, one a line, or kPushDoneText when there are none.
+std::string ApplyFinalText(bool cancelled, const std::vector<std::string>& failedTexts,
+                           const std::string& reply);
+
 }  // namespace Castwell::Model

@@ -43,6 +43,14 @@ class IPluginsManager {
     AddPlugin(std::move(plugin), AddedType{&typeid(TPlugin), &TypeDisplayName<TPlugin>});
   }
   void Add(std::nullptr_t) { AddPlugin(nullptr, {}); }
+  /// Throws what Add would throw for another TPlugin because one is held already (TPlugin being
+  /// marked SingletonPluginAttribute), so that a caller can refuse it before building it.
+  template <class TPlugin>
+  void CheckAddable() const {
+    if constexpr (std::is_base_of_v<SingletonPluginAttribute, TPlugin>)
+      RefuseSecondSingleton(*Plugins(), typeid(TPlugin),
+                            AddedType{&typeid(TPlugin), &TypeDisplayName<TPlugin>});
+  }
   /// Removes this plugin (its first entry) and disposes it; an unknown plugin changes nothing.
   virtual void Remove(const std::shared_ptr<IPlugin>& plugin) = 0;
   /// Removes and disposes every plugin whose dynamic type is exactly `type`.
@@ -82,6 +90,9 @@ class IPluginsManager {
   };
   /// Add, for a plugin passed as an AddedType.
   virtual void AddPlugin(std::shared_ptr<IPlugin> plugin, AddedType type) = 0;
+  /// InvalidOperationException "插件{0}不能重复使用。" when `plugins` holds one of exactly `type`,
+  /// a class marked SingletonPluginAttribute that was added as `added`.
+  static void RefuseSecondSingleton(const PluginList& plugins, std::type_index type, AddedType added);
   /// Logs a failure of a handler; never throws.
   virtual void OnHandlerFailed(std::exception_ptr error) noexcept = 0;
 

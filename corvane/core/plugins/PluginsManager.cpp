@@ -38,6 +38,17 @@ void DisposeAll(const IPluginsManager::PluginList& plugins) {
 
 }  // namespace
 
+void IPluginsManager::RefuseSecondSingleton(const PluginList& plugins, std::type_index type,
+                                            AddedType added) {
+  for (const auto& present : plugins) {
+    if (TypeOfPlugin(*present) != type) continue;
+    // Only the type the plugin was added as can know its description.
+    const bool exact = added.Type != nullptr && std::type_index(*added.Type) == type;
+    throw InvalidOperationException("插件" + (exact ? added.Name() : UnqualifiedTypeName(type)) +
+                                    "不能重复使用。");
+  }
+}
+
 PluginsManager::PluginsManager(std::shared_ptr<IContainer> container)
     : m_container(std::move(container)), m_plugins(std::make_shared<const PluginList>()) {
   if (!m_container) throw ArgumentNullException("container");
@@ -48,16 +59,8 @@ void PluginsManager::AddPlugin(std::shared_ptr<IPlugin> plugin, AddedType added)
   const std::type_index type = TypeOfPlugin(*plugin);
   {
     std::lock_guard lock(m_mutex);
-    if (dynamic_cast<const SingletonPluginAttribute*>(plugin.get()) != nullptr) {
-      for (const auto& present : *m_plugins) {
-        if (TypeOfPlugin(*present) == type) {
-          // Only the type the plugin was added as can know its description.
-          const bool exact = added.Type != nullptr && std::type_index(*added.Type) == type;
-          throw InvalidOperationException("插件" + (exact ? added.Name() : UnqualifiedTypeName(type)) +
-                                          "不能重复使用。");
-        }
-      }
-    }
+    if (dynamic_cast<const SingletonPluginAttribute*>(plugin.get()) != nullptr)
+      RefuseSecondSingleton(*m_plugins, type, added);
     PluginList next = *m_plugins;
     next.push_back(plugin);
     m_plugins = std::make_shared<const PluginList>(SortedByOrder(next));

@@ -12,10 +12,14 @@
 namespace Corvane {
 
 /// Registers TPlugin as a singleton of the manager's container, builds it there (with `ps` as
-/// its first constructor arguments, the rest injected), adds it and returns it.
+/// its first constructor arguments, the rest injected), adds it and returns it. Each call builds
+/// and adds another TPlugin, except that a second one of a class marked SingletonPluginAttribute
+/// is refused as Add refuses it, before anything is built or registered: the container still
+/// resolves the first.
 template <class TPlugin, class... Ps>
 std::shared_ptr<TPlugin> Add(IPluginsManager& manager, Ps&&... ps) {
   static_assert(std::is_base_of_v<IPlugin, TPlugin>, "a plugin derives from IPlugin");
+  manager.CheckAddable<TPlugin>();
   auto container = manager.Container();
   RegisterSingleton<TPlugin>(*container);
   auto plugin = Resolve<TPlugin>(*container, ConstructorArguments{std::any(std::forward<Ps>(ps))...});

@@ -172,7 +172,6 @@ void HttpClientBase::HandleReceivedData(ByteBlock* byteBlock, IRequestInfo* requ
 }
 
 void HttpClientBase::OnBreaking(DisconnectEventArgs& e) {
-  if (auto adapter = ParserAdapter()) adapter->ConnectionClosed();
   {
     std::lock_guard lock(m_slotMutex);
     if (m_slot) m_slot->Ended = true;

@@ -127,8 +127,6 @@ void HttpCorvaneRpcClient::OnBreaking(DisconnectEventArgs& e) {
     m_broken = true;
     m_answerChanged.notify_all();
   }
-  if (auto adapter = std::dynamic_pointer_cast<detail::HttpParserAdapter>(DataHandlingAdapter()))
-    adapter->ConnectionClosed();
   TcpCorvaneRpcClient::OnBreaking(e);
 }
 

@@ -52,10 +52,4 @@ void HttpCorvaneRpcSocketClient::AnswerUpgrade(HttpRequest& request) {
   DefaultSend(block.Span());
 }
 
-void HttpCorvaneRpcSocketClient::OnBreaking(DisconnectEventArgs& e) {
-  if (auto adapter = std::dynamic_pointer_cast<detail::HttpParserAdapter>(DataHandlingAdapter()))
-    adapter->ConnectionClosed();
-  TcpCorvaneRpcSocketClient::OnBreaking(e);
-}
-
 }  // namespace Corvane

@@ -24,7 +24,6 @@ class HttpCorvaneRpcSocketClient : public TcpCorvaneRpcSocketClient, public virt
   void OnConnecting(OperationEventArgs& e) override;
   void OnConnectedCore() override;
   void HandleReceivedData(ByteBlock* byteBlock, IRequestInfo* requestInfo) override;
-  void OnBreaking(DisconnectEventArgs& e) override;
 
  private:
   void AnswerUpgrade(HttpRequest& request);

@@ -14,6 +14,7 @@
 #include <corvane/rpc/messages/MessageBody.h>
 #include <corvane/rpc/plugins/ICorvaneRpcPlugin.h>
 #include <corvane/rpc/routing/PackageRouterEventArgs.h>
+#include <corvane/rpc/transport/ClientActorCallbacks.h>
 #include <corvane/rpc/transport/RpcEventFunnel.h>
 #include <corvane/sockets/NotConnectedException.h>
 #include <corvane/sockets/adapters/DataHandlingAdapter.h>
@@ -162,51 +163,7 @@ void WSCorvaneRpcClient::WireActor() {
   auto actor = RpcActor();
   std::weak_ptr<WSCorvaneRpcClient> weak = weak_from_this();
   actor->SetCaller(weak);
-  auto funnel = [weak](auto handler, auto twin, auto own) {
-    return [weak, handler, twin, own](Corvane::RpcActor&, auto& e) {
-      auto self = weak.lock();
-      if (!self) return;
-      if (!RaiseRpcPlugins(*self, *self, handler, twin, e)) ((*self).*own)(e);
-    };
-  };
-  RpcActorCallbacks callbacks;
-  callbacks.OutputSend = [weak](Corvane::RpcActor&, const RpcActorCallbacks::Segments& segments) {
-    if (auto self = weak.lock()) self->SendFrame(segments);
-  };
-  callbacks.OnClose = [weak](Corvane::RpcActor&, const std::string& message) {
-    if (auto self = weak.lock()) self->Close(message);
-  };
-  callbacks.OnHandshaked = funnel(&ICorvaneRpcPlugin::OnHandshaked, &ICorvaneRpcPlugin::OnHandshakedAsync,
-                                  &WSCorvaneRpcClient::OnHandshaked);
-  callbacks.OnReceived = [weak](Corvane::RpcActor&, const MessageBody& message) {
-    auto self = weak.lock();
-    if (!self) return;
-    WithMessageBlock(message, [&](ByteBlock& block) {
-      ProtocolDataEventArgs e(message.Protocol(), block);
-      if (!RaiseRpcPlugins(*self, *self, &ICorvaneRpcPlugin::OnReceivedProtocolData,
-                           &ICorvaneRpcPlugin::OnReceivedProtocolDataAsync, e))
-        self->OnReceived(message.Protocol(), block);
-    });
-  };
-  callbacks.OnRouting = funnel(&ICorvaneRpcPlugin::OnRouting, &ICorvaneRpcPlugin::OnRoutingAsync,
-                               &WSCorvaneRpcClient::OnRouting);
-  callbacks.OnFileTransfering =
-      funnel(&ICorvaneRpcPlugin::OnFileTransfering, &ICorvaneRpcPlugin::OnFileTransferingAsync,
-             &WSCorvaneRpcClient::OnFileTransfering);
-  callbacks.OnFileTransfered =
-      funnel(&ICorvaneRpcPlugin::OnFileTransfered, &ICorvaneRpcPlugin::OnFileTransferedAsync,
-             &WSCorvaneRpcClient::OnFileTransfered);
-  callbacks.OnStreamTransfering =
-      funnel(&ICorvaneRpcPlugin::OnStreamTransfering, &ICorvaneRpcPlugin::OnStreamTransferingAsync,
-             &WSCorvaneRpcClient::OnStreamTransfering);
-  callbacks.OnStreamTransfered =
-      funnel(&ICorvaneRpcPlugin::OnStreamTransfered, &ICorvaneRpcPlugin::OnStreamTransferedAsync,
-             &WSCorvaneRpcClient::OnStreamTransfered);
-  callbacks.GetInvokeMethod = [weak](const std::string& invokeKey) -> std::shared_ptr<MethodInstance> {
-    auto self = weak.lock();
-    return self ? self->GetInvokeMethod(invokeKey) : nullptr;
-  };
-  actor->SetCallbacks(std::move(callbacks));
+  actor->SetCallbacks(ClientActorCallbacks<WSCorvaneRpcClient>::For(weak));
 }
 
 void WSCorvaneRpcClient::Connect(std::chrono::milliseconds timeout) {

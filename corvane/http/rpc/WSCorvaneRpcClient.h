@@ -24,6 +24,8 @@
 namespace Corvane {
 
 class ByteBlock;
+template <class TClient>
+class ClientActorCallbacks;
 class CorvaneConfig;
 class FileOperationEventArgs;
 class FileTransferStatusEventArgs;
@@ -115,6 +117,7 @@ class WSCorvaneRpcClient : public DisposableObject,
   void Dispose(bool disposing) override;
 
  private:
+  friend class ClientActorCallbacks<WSCorvaneRpcClient>;
   friend class detail::RpcWebSocket;
   void WireActor();
   void SendFrame(const std::array<std::span<const uint8_t>, 2>& segments);

@@ -47,10 +47,4 @@ void RaiseHttpRequest(ITcpClientBase& client, const std::shared_ptr<HttpRequest>
 
 }  // namespace detail
 
-void HttpSocketClient::OnBreaking(DisconnectEventArgs& e) {
-  if (auto adapter = std::dynamic_pointer_cast<detail::HttpParserAdapter>(DataHandlingAdapter()))
-    adapter->ConnectionClosed();
-  SocketClient::OnBreaking(e);
-}
-
 }  // namespace Corvane

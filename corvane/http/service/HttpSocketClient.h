@@ -24,7 +24,6 @@ class HttpSocketClient : public SocketClient, public virtual IHttpSocketClient {
 
   void OnInitialized() override;
   void HandleReceivedData(ByteBlock* byteBlock, IRequestInfo* requestInfo) override;
-  void OnBreaking(DisconnectEventArgs& e) override;
 };
 
 namespace detail {

@@ -12,24 +12,13 @@
 #include <corvane/rpc/messages/MessageBody.h>
 #include <corvane/rpc/plugins/ICorvaneRpcPlugin.h>
 #include <corvane/rpc/routing/PackageRouterEventArgs.h>
+#include <corvane/rpc/transport/ClientActorCallbacks.h>
 
 namespace Corvane {
 
 namespace {
 using Keys = CorvaneRpcConfigExtensions;
 }  // namespace
-
-template <class Args>
-auto TcpCorvaneRpcClient::Funnel(std::weak_ptr<TcpCorvaneRpcClient> weak,
-                                 void (ICorvaneRpcPlugin::*handler)(ICorvaneRpc&, Args&),
-                                 Task<void> (ICorvaneRpcPlugin::*twin)(ICorvaneRpc&, Args&),
-                                 void (TcpCorvaneRpcClient::*own)(Args&)) {
-  return [weak = std::move(weak), handler, twin, own](Corvane::RpcActor&, Args& e) {
-    auto self = weak.lock();
-    if (!self) return;
-    if (!RaiseRpcPlugins(*self, *self, handler, twin, e)) ((*self).*own)(e);
-  };
-}
 
 TcpCorvaneRpcClient::TcpCorvaneRpcClient() {
   KeepActor(Corvane::RpcActor::Create(false));
@@ -59,44 +48,7 @@ void TcpCorvaneRpcClient::WireActor() {
   std::weak_ptr<TcpCorvaneRpcClient> weak =
       std::dynamic_pointer_cast<TcpCorvaneRpcClient>(shared_from_this());
   actor->SetCaller(weak);
-  RpcActorCallbacks callbacks;
-  callbacks.OutputSend = [weak](Corvane::RpcActor&, const RpcActorCallbacks::Segments& segments) {
-    if (auto self = weak.lock()) self->SendFrame(segments);
-  };
-  callbacks.OnClose = [weak](Corvane::RpcActor&, const std::string& message) {
-    if (auto self = weak.lock()) self->Close(message);
-  };
-  callbacks.OnHandshaked = Funnel(weak, &ICorvaneRpcPlugin::OnHandshaked,
-                                  &ICorvaneRpcPlugin::OnHandshakedAsync, &TcpCorvaneRpcClient::OnHandshaked);
-  callbacks.OnReceived = [weak](Corvane::RpcActor&, const MessageBody& message) {
-    auto self = weak.lock();
-    if (!self) return;
-    WithMessageBlock(message, [&](ByteBlock& block) {
-      ProtocolDataEventArgs e(message.Protocol(), block);
-      if (!RaiseRpcPlugins(*self, *self, &ICorvaneRpcPlugin::OnReceivedProtocolData,
-                           &ICorvaneRpcPlugin::OnReceivedProtocolDataAsync, e))
-        self->OnReceived(message.Protocol(), block);
-    });
-  };
-  callbacks.OnRouting = Funnel(weak, &ICorvaneRpcPlugin::OnRouting, &ICorvaneRpcPlugin::OnRoutingAsync,
-                               &TcpCorvaneRpcClient::OnRouting);
-  callbacks.OnFileTransfering =
-      Funnel(weak, &ICorvaneRpcPlugin::OnFileTransfering, &ICorvaneRpcPlugin::OnFileTransferingAsync,
-             &TcpCorvaneRpcClient::OnFileTransfering);
-  callbacks.OnFileTransfered =
-      Funnel(weak, &ICorvaneRpcPlugin::OnFileTransfered, &ICorvaneRpcPlugin::OnFileTransferedAsync,
-             &TcpCorvaneRpcClient::OnFileTransfered);
-  callbacks.OnStreamTransfering =
-      Funnel(weak, &ICorvaneRpcPlugin::OnStreamTransfering, &ICorvaneRpcPlugin::OnStreamTransferingAsync,
-             &TcpCorvaneRpcClient::OnStreamTransfering);
-  callbacks.OnStreamTransfered =
-      Funnel(weak, &ICorvaneRpcPlugin::OnStreamTransfered, &ICorvaneRpcPlugin::OnStreamTransferedAsync,
-             &TcpCorvaneRpcClient::OnStreamTransfered);
-  callbacks.GetInvokeMethod = [weak](const std::string& invokeKey) -> std::shared_ptr<MethodInstance> {
-    auto self = weak.lock();
-    return self ? self->GetInvokeMethod(invokeKey) : nullptr;
-  };
-  actor->SetCallbacks(std::move(callbacks));
+  actor->SetCallbacks(ClientActorCallbacks<TcpCorvaneRpcClient>::For(weak));
 }
 
 void TcpCorvaneRpcClient::OnConnectingCore(ConnectingEventArgs& /*e*/) {

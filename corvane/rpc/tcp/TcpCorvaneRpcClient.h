@@ -12,6 +12,8 @@
 
 namespace Corvane {
 
+template <class TClient>
+class ClientActorCallbacks;
 class FileOperationEventArgs;
 class FileTransferStatusEventArgs;
 class ICorvaneRpcPlugin;
@@ -87,14 +89,8 @@ class TcpCorvaneRpcClient : public TcpRpcConnection<TcpClientBase>,
   void Dispose(bool disposing) override;
 
  private:
+  friend class ClientActorCallbacks<TcpCorvaneRpcClient>;
   void WireActor();
-  /// An actor callback that raises the event to the plugins, then, unless one stopped the chain,
-  /// to this client's own handler.
-  template <class Args>
-  static auto Funnel(std::weak_ptr<TcpCorvaneRpcClient> weak,
-                     void (ICorvaneRpcPlugin::*handler)(ICorvaneRpc&, Args&),
-                     Task<void> (ICorvaneRpcPlugin::*twin)(ICorvaneRpc&, Args&),
-                     void (TcpCorvaneRpcClient::*own)(Args&));
 };
 
 }  // namespace Corvane

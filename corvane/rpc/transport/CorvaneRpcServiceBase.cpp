@@ -18,6 +18,18 @@ std::string MissingClientText(const std::string& targetId) {
   return StringResStore::GetDescription(CorvaneStatus::ClientNotFind, {targetId});
 }
 
+// What a transfer to a client that is not there answers, stored in its operator when it has one.
+Result MissingClient(const std::string& targetId,
+                     const std::shared_ptr<FileOperator>& fileOperator = nullptr) {
+  Result missing = Result::FromError(MissingClientText(targetId));
+  return fileOperator ? SettleOperator(fileOperator, missing) : missing;
+}
+
+template <class T>
+Task<T> Completed(T value) {
+  return Task<T>::FromResult(std::move(value));
+}
+
 }  // namespace
 
 std::shared_ptr<RpcActor> CorvaneRpcServiceBase::RequireRpcActor(const std::optional<std::string>& id) const {
@@ -57,35 +69,27 @@ std::shared_ptr<Channel> CorvaneRpcServiceBase::CreateChannel(const std::string&
 Result CorvaneRpcServiceBase::PushFile(const std::string& targetId,
                                        std::shared_ptr<FileOperator> fileOperator) {
   auto actor = FindRpcActor(targetId);
-  if (!actor) return SettleOperator(fileOperator, Result::FromError(MissingClientText(targetId)));
-  return actor->PushFile(std::move(fileOperator));
+  return actor ? actor->PushFile(std::move(fileOperator)) : MissingClient(targetId, fileOperator);
 }
 
 Task<Result> CorvaneRpcServiceBase::PushFileAsync(std::string targetId,
                                                   std::shared_ptr<FileOperator> fileOperator) {
   auto actor = FindRpcActor(targetId);
-  if (!actor) {
-    return Task<Result>::FromResult(
-        SettleOperator(fileOperator, Result::FromError(MissingClientText(targetId))));
-  }
-  return actor->PushFileAsync(std::move(fileOperator));
+  return actor ? actor->PushFileAsync(std::move(fileOperator))
+               : Completed(MissingClient(targetId, fileOperator));
 }
 
 Result CorvaneRpcServiceBase::PullFile(const std::string& targetId,
                                        std::shared_ptr<FileOperator> fileOperator) {
   auto actor = FindRpcActor(targetId);
-  if (!actor) return SettleOperator(fileOperator, Result::FromError(MissingClientText(targetId)));
-  return actor->PullFile(std::move(fileOperator));
+  return actor ? actor->PullFile(std::move(fileOperator)) : MissingClient(targetId, fileOperator);
 }
 
 Task<Result> CorvaneRpcServiceBase::PullFileAsync(std::string targetId,
                                                   std::shared_ptr<FileOperator> fileOperator) {
   auto actor = FindRpcActor(targetId);
-  if (!actor) {
-    return Task<Result>::FromResult(
-        SettleOperator(fileOperator, Result::FromError(MissingClientText(targetId))));
-  }
-  return actor->PullFileAsync(std::move(fileOperator));
+  return actor ? actor->PullFileAsync(std::move(fileOperator))
+               : Completed(MissingClient(targetId, fileOperator));
 }
 
 PullSmallFileResult CorvaneRpcServiceBase::PullSmallFile(const std::string& targetId, const std::string& path,
@@ -102,10 +106,7 @@ Task<PullSmallFileResult> CorvaneRpcServiceBase::PullSmallFileAsync(std::string 
                                                                     std::chrono::milliseconds timeout,
                                                                     std::stop_token token) {
   auto actor = FindRpcActor(targetId);
-  if (!actor) {
-    return Task<PullSmallFileResult>::FromResult(
-        PullSmallFileResult(ResultCode::Error, MissingClientText(targetId)));
-  }
+  if (!actor) return Completed(PullSmallFileResult(ResultCode::Error, MissingClientText(targetId)));
   return actor->PullSmallFileAsync(std::move(path), std::move(metadata), timeout, std::move(token));
 }
 
@@ -114,7 +115,7 @@ Result CorvaneRpcServiceBase::PushSmallFile(const std::string& targetId, const s
                                             const std::optional<Corvane::Metadata>& metadata,
                                             std::chrono::milliseconds timeout, std::stop_token token) {
   auto actor = FindRpcActor(targetId);
-  if (!actor) return Result::FromError(MissingClientText(targetId));
+  if (!actor) return MissingClient(targetId);
   return actor->PushSmallFile(savePath, fileInfo, metadata, timeout, std::move(token));
 }
 
@@ -124,7 +125,7 @@ Task<Result> CorvaneRpcServiceBase::PushSmallFileAsync(std::string targetId, std
                                                        std::chrono::milliseconds timeout,
                                                        std::stop_token token) {
   auto actor = FindRpcActor(targetId);
-  if (!actor) return Task<Result>::FromResult(Result::FromError(MissingClientText(targetId)));
+  if (!actor) return Completed(MissingClient(targetId));
   return actor->PushSmallFileAsync(std::move(savePath), std::move(fileInfo), std::move(metadata), timeout,
                                    std::move(token));
 }

@@ -9,9 +9,25 @@
 namespace Corvane {
 
 std::shared_ptr<RpcActor> RpcActorForwarder::RequireActor() const {
-  auto actor = RpcActor();
+  return Required(RpcActor());
+}
+
+std::shared_ptr<RpcActor> RpcActorForwarder::SessionActor() const {
+  return RpcActor();
+}
+
+std::shared_ptr<RpcActor> RpcActorForwarder::RequireSessionActor() const {
+  return Required(SessionActor());
+}
+
+std::shared_ptr<RpcActor> RpcActorForwarder::Required(std::shared_ptr<Corvane::RpcActor> actor) {
   if (!actor) throw NotConnectedException();
   return actor;
+}
+
+// A call to another client by its ID is relayed over the session.
+std::shared_ptr<RpcActor> RpcActorForwarder::ActorFor(const RpcCall& call) const {
+  return call.TargetId ? RequireSessionActor() : RequireActor();
 }
 
 IRpcClient::CanInvokePredicate RpcActorForwarder::TryCanInvoke() const {
@@ -24,11 +40,12 @@ void RpcActorForwarder::SetTryCanInvoke(CanInvokePredicate predicate) {
 }
 
 RpcCallResult RpcActorForwarder::InvokeBoxed(const RpcCall& call) {
-  return RequireActor()->InvokeBoxed(call);
+  return ActorFor(call)->InvokeBoxed(call);
 }
 
 Task<RpcCallResult> RpcActorForwarder::InvokeBoxedAsync(RpcCall call) {
-  return RequireActor()->InvokeBoxedAsync(std::move(call));
+  auto actor = ActorFor(call);
+  return actor->InvokeBoxedAsync(std::move(call));
 }
 
 bool RpcActorForwarder::IsHandshaked() const {
@@ -37,16 +54,16 @@ bool RpcActorForwarder::IsHandshaked() const {
 }
 
 std::string RpcActorForwarder::RootPath() const {
-  auto actor = RpcActor();
+  auto actor = SessionActor();
   return actor ? actor->RootPath() : std::string();
 }
 
 void RpcActorForwarder::SetRootPath(std::string rootPath) {
-  RequireActor()->SetRootPath(std::move(rootPath));
+  RequireSessionActor()->SetRootPath(std::move(rootPath));
 }
 
 void RpcActorForwarder::ResetID(const std::string& id, std::chrono::milliseconds timeout) {
-  RequireActor()->ResetID(id, timeout);
+  RequireSessionActor()->ResetID(id, timeout);
 }
 
 std::shared_ptr<const SerializationSelector> RpcActorForwarder::SerializationSelector() const {
@@ -59,137 +76,141 @@ bool RpcActorForwarder::Ping(std::chrono::milliseconds timeout) {
 }
 
 bool RpcActorForwarder::Ping(const std::string& targetId, std::chrono::milliseconds timeout) {
-  auto actor = RpcActor();
+  auto actor = SessionActor();
   return actor && actor->Ping(targetId, timeout);
 }
 
 bool RpcActorForwarder::ChannelExisted(int32_t id) const {
-  auto actor = RpcActor();
+  auto actor = SessionActor();
   return actor && actor->ChannelExisted(id);
 }
 
 std::shared_ptr<Channel> RpcActorForwarder::CreateChannel() {
-  return RequireActor()->CreateChannel();
+  return RequireSessionActor()->CreateChannel();
 }
 
 std::shared_ptr<Channel> RpcActorForwarder::CreateChannel(int32_t id) {
-  return RequireActor()->CreateChannel(id);
+  return RequireSessionActor()->CreateChannel(id);
 }
 
 std::shared_ptr<Channel> RpcActorForwarder::CreateChannel(const std::string& targetId) {
-  return RequireActor()->CreateChannel(targetId);
+  return RequireSessionActor()->CreateChannel(targetId);
 }
 
 std::shared_ptr<Channel> RpcActorForwarder::CreateChannel(const std::string& targetId, int32_t id) {
-  return RequireActor()->CreateChannel(targetId, id);
+  return RequireSessionActor()->CreateChannel(targetId, id);
 }
 
 bool RpcActorForwarder::TrySubscribeChannel(int32_t id, std::shared_ptr<Channel>& channel) {
-  auto actor = RpcActor();
+  auto actor = SessionActor();
   return actor && actor->TrySubscribeChannel(id, channel);
 }
 
 Result RpcActorForwarder::PushFile(std::shared_ptr<FileOperator> fileOperator) {
-  return RequireActor()->PushFile(std::move(fileOperator));
+  return RequireSessionActor()->PushFile(std::move(fileOperator));
 }
 
 Task<Result> RpcActorForwarder::PushFileAsync(std::shared_ptr<FileOperator> fileOperator) {
-  return RequireActor()->PushFileAsync(std::move(fileOperator));
+  return RequireSessionActor()->PushFileAsync(std::move(fileOperator));
 }
 
 Result RpcActorForwarder::PullFile(std::shared_ptr<FileOperator> fileOperator) {
-  return RequireActor()->PullFile(std::move(fileOperator));
+  return RequireSessionActor()->PullFile(std::move(fileOperator));
 }
 
 Task<Result> RpcActorForwarder::PullFileAsync(std::shared_ptr<FileOperator> fileOperator) {
-  return RequireActor()->PullFileAsync(std::move(fileOperator));
+  return RequireSessionActor()->PullFileAsync(std::move(fileOperator));
 }
 
 Result RpcActorForwarder::PushFile(const std::string& targetId, std::shared_ptr<FileOperator> fileOperator) {
-  return RequireActor()->PushFile(targetId, std::move(fileOperator));
+  return RequireSessionActor()->PushFile(targetId, std::move(fileOperator));
 }
 
 Task<Result> RpcActorForwarder::PushFileAsync(std::string targetId,
                                               std::shared_ptr<FileOperator> fileOperator) {
-  return RequireActor()->PushFileAsync(std::move(targetId), std::move(fileOperator));
+  return RequireSessionActor()->PushFileAsync(std::move(targetId), std::move(fileOperator));
 }
 
 Result RpcActorForwarder::PullFile(const std::string& targetId, std::shared_ptr<FileOperator> fileOperator) {
-  return RequireActor()->PullFile(targetId, std::move(fileOperator));
+  return RequireSessionActor()->PullFile(targetId, std::move(fileOperator));
 }
 
 Task<Result> RpcActorForwarder::PullFileAsync(std::string targetId,
                                               std::shared_ptr<FileOperator> fileOperator) {
-  return RequireActor()->PullFileAsync(std::move(targetId), std::move(fileOperator));
+  return RequireSessionActor()->PullFileAsync(std::move(targetId), std::move(fileOperator));
 }
 
 PullSmallFileResult RpcActorForwarder::PullSmallFile(const std::string& path,
                                                      const std::optional<Corvane::Metadata>& metadata,
                                                      std::chrono::milliseconds timeout,
                                                      std::stop_token token) {
-  return RequireActor()->PullSmallFile(path, metadata, timeout, std::move(token));
+  return RequireSessionActor()->PullSmallFile(path, metadata, timeout, std::move(token));
 }
 
 Task<PullSmallFileResult> RpcActorForwarder::PullSmallFileAsync(std::string path,
                                                                 std::optional<Corvane::Metadata> metadata,
                                                                 std::chrono::milliseconds timeout,
                                                                 std::stop_token token) {
-  return RequireActor()->PullSmallFileAsync(std::move(path), std::move(metadata), timeout, std::move(token));
+  return RequireSessionActor()->PullSmallFileAsync(std::move(path), std::move(metadata), timeout,
+                                                   std::move(token));
 }
 
 PullSmallFileResult RpcActorForwarder::PullSmallFile(const std::string& targetId, const std::string& path,
                                                      const std::optional<Corvane::Metadata>& metadata,
                                                      std::chrono::milliseconds timeout,
                                                      std::stop_token token) {
-  return RequireActor()->PullSmallFile(targetId, path, metadata, timeout, std::move(token));
+  return RequireSessionActor()->PullSmallFile(targetId, path, metadata, timeout, std::move(token));
 }
 
 Task<PullSmallFileResult> RpcActorForwarder::PullSmallFileAsync(std::string targetId, std::string path,
                                                                 std::optional<Corvane::Metadata> metadata,
                                                                 std::chrono::milliseconds timeout,
                                                                 std::stop_token token) {
-  return RequireActor()->PullSmallFileAsync(std::move(targetId), std::move(path), std::move(metadata),
-                                            timeout, std::move(token));
+  return RequireSessionActor()->PullSmallFileAsync(std::move(targetId), std::move(path), std::move(metadata),
+                                                   timeout, std::move(token));
 }
 
 Result RpcActorForwarder::PushSmallFile(const std::string& savePath, const std::filesystem::path& fileInfo,
                                         const std::optional<Corvane::Metadata>& metadata,
                                         std::chrono::milliseconds timeout, std::stop_token token) {
-  return RequireActor()->PushSmallFile(savePath, fileInfo, metadata, timeout, std::move(token));
+  return RequireSessionActor()->PushSmallFile(savePath, fileInfo, metadata, timeout, std::move(token));
 }
 
 Task<Result> RpcActorForwarder::PushSmallFileAsync(std::string savePath, std::filesystem::path fileInfo,
                                                    std::optional<Corvane::Metadata> metadata,
                                                    std::chrono::milliseconds timeout, std::stop_token token) {
-  return RequireActor()->PushSmallFileAsync(std::move(savePath), std::move(fileInfo), std::move(metadata),
-                                            timeout, std::move(token));
+  return RequireSessionActor()->PushSmallFileAsync(std::move(savePath), std::move(fileInfo),
+                                                   std::move(metadata), timeout, std::move(token));
 }
 
 Result RpcActorForwarder::PushSmallFile(const std::string& targetId, const std::string& savePath,
                                         const std::filesystem::path& fileInfo,
                                         const std::optional<Corvane::Metadata>& metadata,
                                         std::chrono::milliseconds timeout, std::stop_token token) {
-  return RequireActor()->PushSmallFile(targetId, savePath, fileInfo, metadata, timeout, std::move(token));
+  return RequireSessionActor()->PushSmallFile(targetId, savePath, fileInfo, metadata, timeout,
+                                              std::move(token));
 }
 
 Task<Result> RpcActorForwarder::PushSmallFileAsync(std::string targetId, std::string savePath,
                                                    std::filesystem::path fileInfo,
                                                    std::optional<Corvane::Metadata> metadata,
                                                    std::chrono::milliseconds timeout, std::stop_token token) {
-  return RequireActor()->PushSmallFileAsync(std::move(targetId), std::move(savePath), std::move(fileInfo),
-                                            std::move(metadata), timeout, std::move(token));
+  return RequireSessionActor()->PushSmallFileAsync(std::move(targetId), std::move(savePath),
+                                                   std::move(fileInfo), std::move(metadata), timeout,
+                                                   std::move(token));
 }
 
 Result RpcActorForwarder::SendStream(std::shared_ptr<Stream> stream,
                                      std::shared_ptr<StreamOperator> streamOperator,
                                      std::optional<Corvane::Metadata> metadata) {
-  return RequireActor()->SendStream(std::move(stream), std::move(streamOperator), std::move(metadata));
+  return RequireSessionActor()->SendStream(std::move(stream), std::move(streamOperator), std::move(metadata));
 }
 
 Task<Result> RpcActorForwarder::SendStreamAsync(std::shared_ptr<Stream> stream,
                                                 std::shared_ptr<StreamOperator> streamOperator,
                                                 std::optional<Corvane::Metadata> metadata) {
-  return RequireActor()->SendStreamAsync(std::move(stream), std::move(streamOperator), std::move(metadata));
+  return RequireSessionActor()->SendStreamAsync(std::move(stream), std::move(streamOperator),
+                                                std::move(metadata));
 }
 
 void RpcActorForwarder::Send(int16_t protocol, std::span<const uint8_t> payload) {

@@ -18,6 +18,10 @@ namespace Corvane {
 ///
 /// Without an actor (a service connection that a plugin kept from being set up) a call throws
 /// NotConnectedException, Ping answers false and IsHandshaked false.
+///
+/// Calls, pings of the peer and user data go to RpcActor(); the rest (renaming, the root path,
+/// channels, streams, file transfers and whatever is addressed to another client by ID) goes to
+/// SessionActor(), through which a transport that offers only the former refuses the latter.
 class RpcActorForwarder : public virtual IRpcActor, public virtual ICorvaneRpc, public virtual ICaller {
  public:
   using IRpcActor::CreateChannel;
@@ -106,6 +110,14 @@ class RpcActorForwarder : public virtual IRpcActor, public virtual ICorvaneRpc, 
  protected:
   /// The actor, or NotConnectedException when there is none.
   std::shared_ptr<Corvane::RpcActor> RequireActor() const;
+  /// The actor of the operations beyond calls, pings and user data: RpcActor() unless the
+  /// transport does not offer them, in which case it throws (say NotImplementedException).
+  virtual std::shared_ptr<Corvane::RpcActor> SessionActor() const;
+
+ private:
+  std::shared_ptr<Corvane::RpcActor> RequireSessionActor() const;
+  std::shared_ptr<Corvane::RpcActor> ActorFor(const RpcCall& call) const;
+  static std::shared_ptr<Corvane::RpcActor> Required(std::shared_ptr<Corvane::RpcActor> actor);
 };
 
 }  // namespace Corvane

@@ -86,68 +86,8 @@ class UdpCorvaneRpc : public UdpSessionBase,
   void SetTryCanInvoke(CanInvokePredicate predicate) override;
   /// Always true: there is no handshake.
   bool IsHandshaked() const override { return true; }
-  /// A call with a target ID: NotImplementedException.
-  RpcCallResult InvokeBoxed(const RpcCall& call) override;
-  Task<RpcCallResult> InvokeBoxedAsync(RpcCall call) override;
   /// False without "RemoteIPHost".
   bool Ping(std::chrono::milliseconds timeout = kDefaultPingTimeout) override;
-
-  // Not offered over UDP: NotImplementedException.
-  std::string RootPath() const override;
-  void SetRootPath(std::string rootPath) override;
-  void ResetID(const std::string& id, std::chrono::milliseconds timeout = kDefaultResetIdTimeout) override;
-  bool Ping(const std::string& targetId, std::chrono::milliseconds timeout = kDefaultPingTimeout) override;
-  Result PushFile(std::shared_ptr<FileOperator> fileOperator) override;
-  Task<Result> PushFileAsync(std::shared_ptr<FileOperator> fileOperator) override;
-  Result PullFile(std::shared_ptr<FileOperator> fileOperator) override;
-  Task<Result> PullFileAsync(std::shared_ptr<FileOperator> fileOperator) override;
-  Result PushFile(const std::string& targetId, std::shared_ptr<FileOperator> fileOperator) override;
-  Task<Result> PushFileAsync(std::string targetId, std::shared_ptr<FileOperator> fileOperator) override;
-  Result PullFile(const std::string& targetId, std::shared_ptr<FileOperator> fileOperator) override;
-  Task<Result> PullFileAsync(std::string targetId, std::shared_ptr<FileOperator> fileOperator) override;
-  bool ChannelExisted(int32_t id) const override;
-  std::shared_ptr<Corvane::Channel> CreateChannel() override;
-  std::shared_ptr<Corvane::Channel> CreateChannel(int32_t id) override;
-  std::shared_ptr<Corvane::Channel> CreateChannel(const std::string& targetId) override;
-  std::shared_ptr<Corvane::Channel> CreateChannel(const std::string& targetId, int32_t id) override;
-  bool TrySubscribeChannel(int32_t id, std::shared_ptr<Corvane::Channel>& channel) override;
-  PullSmallFileResult PullSmallFile(const std::string& path,
-                                    const std::optional<Corvane::Metadata>& metadata = std::nullopt,
-                                    std::chrono::milliseconds timeout = kDefaultSmallFileTimeout,
-                                    std::stop_token token = {}) override;
-  Task<PullSmallFileResult> PullSmallFileAsync(std::string path,
-                                               std::optional<Corvane::Metadata> metadata = std::nullopt,
-                                               std::chrono::milliseconds timeout = kDefaultSmallFileTimeout,
-                                               std::stop_token token = {}) override;
-  PullSmallFileResult PullSmallFile(const std::string& targetId, const std::string& path,
-                                    const std::optional<Corvane::Metadata>& metadata = std::nullopt,
-                                    std::chrono::milliseconds timeout = kDefaultSmallFileTimeout,
-                                    std::stop_token token = {}) override;
-  Task<PullSmallFileResult> PullSmallFileAsync(std::string targetId, std::string path,
-                                               std::optional<Corvane::Metadata> metadata = std::nullopt,
-                                               std::chrono::milliseconds timeout = kDefaultSmallFileTimeout,
-                                               std::stop_token token = {}) override;
-  Result PushSmallFile(const std::string& savePath, const std::filesystem::path& fileInfo,
-                       const std::optional<Corvane::Metadata>& metadata = std::nullopt,
-                       std::chrono::milliseconds timeout = kDefaultSmallFileTimeout,
-                       std::stop_token token = {}) override;
-  Task<Result> PushSmallFileAsync(std::string savePath, std::filesystem::path fileInfo,
-                                  std::optional<Corvane::Metadata> metadata = std::nullopt,
-                                  std::chrono::milliseconds timeout = kDefaultSmallFileTimeout,
-                                  std::stop_token token = {}) override;
-  Result PushSmallFile(const std::string& targetId, const std::string& savePath,
-                       const std::filesystem::path& fileInfo,
-                       const std::optional<Corvane::Metadata>& metadata = std::nullopt,
-                       std::chrono::milliseconds timeout = kDefaultSmallFileTimeout,
-                       std::stop_token token = {}) override;
-  Task<Result> PushSmallFileAsync(std::string targetId, std::string savePath, std::filesystem::path fileInfo,
-                                  std::optional<Corvane::Metadata> metadata = std::nullopt,
-                                  std::chrono::milliseconds timeout = kDefaultSmallFileTimeout,
-                                  std::stop_token token = {}) override;
-  Result SendStream(std::shared_ptr<Stream> stream, std::shared_ptr<StreamOperator> streamOperator,
-                    std::optional<Corvane::Metadata> metadata = std::nullopt) override;
-  Task<Result> SendStreamAsync(std::shared_ptr<Stream> stream, std::shared_ptr<StreamOperator> streamOperator,
-                               std::optional<Corvane::Metadata> metadata = std::nullopt) override;
 
   void Dispose() override { UdpSessionBase::Dispose(); }
 
@@ -156,6 +96,9 @@ class UdpCorvaneRpc : public UdpSessionBase,
                           IRequestInfo* requestInfo) override;
   void LoadConfig(const std::shared_ptr<CorvaneConfig>& config) override;
   void Dispose(bool disposing) override;
+  /// Channels, streams, files, ID resets and calls to other clients are not offered over UDP:
+  /// NotImplementedException.
+  std::shared_ptr<Corvane::RpcActor> SessionActor() const override;
 
  private:
   void ScheduleSweep();

@@ -64,5 +64,22 @@ TEST(PushListTest, OverlayTextsFollowThePlayersWording) {
             "[a.mp4] 传输未完成:类型：Canceled，信息：已取消");
 }
 
+TEST(PushListTest, AnApplyEndsWithTheFailuresAndTheReplyOrWithDoneOrCancelled) {
+  struct Case {
+    bool Cancelled;
+    std::vector<std::string> Failed;
+    std::string Reply;
+    std::string Shown;
+  };
+  const Case cases[] = {
+      {false, {}, "", kPushDoneText},
+      {false, {}, "配置已更新", "配置已更新"},
+      {false, {"[a.mp4] 失败", "[b.mp4] 失败"}, "", "[a.mp4] 失败\n[b.mp4] 失败"},
+      {false, {"[a.mp4] 失败"}, "配置已更新", "[a.mp4] 失败\n配置已更新"},
+      {true, {"[a.mp4] 失败"}, "配置已更新", kPushCancelledText},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ApplyFinalText(c.Cancelled, c.Failed, c.Reply), c.Shown) << c.Shown;
+}
+
 }  // namespace
 }  // namespace Castwell::Model
