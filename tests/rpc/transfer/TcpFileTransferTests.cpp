@@ -13,6 +13,8 @@
 #include <random>
 #include <stop_token>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <corvane/rpc/CorvaneRpcExtensions.h>
@@ -736,6 +738,70 @@ TEST_F(TcpFileTransferTest, ABatchWithoutLanesFailsBeforeAnythingStartsAndAnEmpt
   EXPECT_FALSE(one[0]->IsEnd()) << "nothing started";
   PushFiles(*alice.Client, 1, {});
   EXPECT_FALSE(fs::exists(ServiceRoot() / "x.txt"));
+}
+
+/// A client whose transfers fail on one side of a two-lane batch: on the worker pool or on the
+/// thread that runs the batch. The failing transfer waits until both lanes are in one, and the
+/// other lasts until the failure, so that a lane is still running when the failure comes.
+class FailingLanes : public TcpCorvaneRpcClient {
+ public:
+  static constexpr int kLanes = 2;
+
+  FailingLanes(std::thread::id batchThread, bool failOnPool)
+      : m_batchThread(batchThread), m_failOnPool(failOnPool) {}
+
+  Result PushFile(std::shared_ptr<FileOperator> /*fileOperator*/) override { return Transfer(); }
+  Result PullFile(std::shared_ptr<FileOperator> /*fileOperator*/) override { return Transfer(); }
+
+  int Running() const {
+    std::lock_guard lock(m_mutex);
+    return m_running;
+  }
+
+ private:
+  Result Transfer() {
+    const bool onPool = std::this_thread::get_id() != m_batchThread;
+    std::unique_lock lock(m_mutex);
+    ++m_running;
+    m_changed.notify_all();
+    if (onPool == m_failOnPool) {
+      m_changed.wait_for(lock, 5s, [this] { return m_running == kLanes; });
+      m_failing = true;
+      --m_running;
+      m_changed.notify_all();
+      throw CorvaneException("该传输失败");
+    }
+    m_changed.wait_for(lock, 5s, [this] { return m_failing; });
+    --m_running;
+    return Result::Success();
+  }
+
+  const std::thread::id m_batchThread;
+  const bool m_failOnPool;
+  mutable std::mutex m_mutex;  // guards the fields below
+  std::condition_variable m_changed;
+  int m_running = 0;
+  bool m_failing = false;
+};
+
+TEST(FileBatch, ATransferThatThrowsEndsTheBatchAndItsFailureComesBackOnceEveryLaneHasStopped) {
+  using Batch = void (*)(IRpcActor&, int32_t, const std::vector<std::shared_ptr<FileOperator>>&);
+  const std::vector<std::pair<const char*, Batch>> batches = {{"push", &PushFiles}, {"pull", &PullFiles}};
+  for (const auto& [name, batch] : batches) {
+    for (bool failOnPool : {true, false}) {
+      SCOPED_TRACE(std::string(name) + (failOnPool ? ", failing on the pool" : ", failing on the caller"));
+      auto client = std::make_shared<FailingLanes>(std::this_thread::get_id(), failOnPool);
+      std::vector<std::shared_ptr<FileOperator>> operators{std::make_shared<FileOperator>(),
+                                                           std::make_shared<FileOperator>()};
+      try {
+        batch(*client, FailingLanes::kLanes, operators);
+        ADD_FAILURE() << "the batch hid the failure";
+      } catch (const CorvaneException& e) {
+        EXPECT_STREQ(e.what(), "该传输失败");
+      }
+      EXPECT_EQ(client->Running(), 0) << "the batch returned while a lane still ran";
+    }
+  }
 }
 
 TEST_F(TcpFileTransferTest, TheBackgroundFormsReturnAtOnceAndTheOperatorsTellTheEnd) {
