@@ -7,7 +7,6 @@
 #include <corvane/core/results/StringResStore.h>
 #include <corvane/rpc/actor/RpcActor.h>
 #include <corvane/rpc/channels/Channel.h>
-#include <corvane/rpc/transfer/TransferSupport.h>
 #include <corvane/sockets/ClientNotFindException.h>
 
 namespace Corvane {
@@ -16,6 +15,14 @@ namespace {
 
 std::string MissingClientText(const std::string& targetId) {
   return StringResStore::GetDescription(CorvaneStatus::ClientNotFind, {targetId});
+}
+
+// The actor of the admitted client `id`; ClientNotFindException when no client has it, an empty
+// ID included (only the calls and channels refuse an empty ID as an argument).
+std::shared_ptr<RpcActor> RequireClient(const CorvaneRpcServiceBase& service, const std::string& id) {
+  auto actor = id.empty() ? nullptr : service.FindRpcActor(id);
+  if (!actor) throw ClientNotFindException(id);
+  return actor;
 }
 
 }  // namespace
@@ -56,34 +63,22 @@ std::shared_ptr<Channel> CorvaneRpcServiceBase::CreateChannel(const std::string&
 
 Result CorvaneRpcServiceBase::PushFile(const std::string& targetId,
                                        std::shared_ptr<FileOperator> fileOperator) {
-  auto actor = FindRpcActor(targetId);
-  if (!actor) return SettleOperator(fileOperator, Result::FromError(MissingClientText(targetId)));
-  return actor->PushFile(std::move(fileOperator));
+  return RequireClient(*this, targetId)->PushFile(std::move(fileOperator));
 }
 
 Task<Result> CorvaneRpcServiceBase::PushFileAsync(std::string targetId,
                                                   std::shared_ptr<FileOperator> fileOperator) {
-  auto actor = FindRpcActor(targetId);
-  if (!actor)
-    return Task<Result>::FromResult(
-        SettleOperator(fileOperator, Result::FromError(MissingClientText(targetId))));
-  return actor->PushFileAsync(std::move(fileOperator));
+  return RequireClient(*this, targetId)->PushFileAsync(std::move(fileOperator));
 }
 
 Result CorvaneRpcServiceBase::PullFile(const std::string& targetId,
                                        std::shared_ptr<FileOperator> fileOperator) {
-  auto actor = FindRpcActor(targetId);
-  if (!actor) return SettleOperator(fileOperator, Result::FromError(MissingClientText(targetId)));
-  return actor->PullFile(std::move(fileOperator));
+  return RequireClient(*this, targetId)->PullFile(std::move(fileOperator));
 }
 
 Task<Result> CorvaneRpcServiceBase::PullFileAsync(std::string targetId,
                                                   std::shared_ptr<FileOperator> fileOperator) {
-  auto actor = FindRpcActor(targetId);
-  if (!actor)
-    return Task<Result>::FromResult(
-        SettleOperator(fileOperator, Result::FromError(MissingClientText(targetId))));
-  return actor->PullFileAsync(std::move(fileOperator));
+  return RequireClient(*this, targetId)->PullFileAsync(std::move(fileOperator));
 }
 
 PullSmallFileResult CorvaneRpcServiceBase::PullSmallFile(const std::string& targetId, const std::string& path,
@@ -128,12 +123,12 @@ Task<Result> CorvaneRpcServiceBase::PushSmallFileAsync(std::string targetId, std
 
 void CorvaneRpcServiceBase::Send(const std::string& targetId, int16_t protocol,
                                  std::span<const uint8_t> payload) {
-  RequireRpcActor(targetId)->Send(protocol, payload);
+  RequireClient(*this, targetId)->Send(protocol, payload);
 }
 
 Task<void> CorvaneRpcServiceBase::SendAsync(const std::string& targetId, int16_t protocol,
                                             std::span<const uint8_t> payload) {
-  return RequireRpcActor(targetId)->SendAsync(protocol, payload);
+  return RequireClient(*this, targetId)->SendAsync(protocol, payload);
 }
 
 }  // namespace Corvane

@@ -27,6 +27,7 @@
 #include <corvane/rpc/transfer/WaitFileInfoPackage.h>
 #include <corvane/rpc/transfer/WaitSmallFilePackage.h>
 #include <corvane/rpc/transfer/WaitTransferPackage.h>
+#include <corvane/sockets/ClientNotFindException.h>
 
 #include "TcpFileTesting.h"
 
@@ -155,28 +156,42 @@ TEST_F(TcpFileTransferTest, FilesArriveByteForByteDirectlyByIdAndRelayed) {
   EXPECT_EQ(ReadText(ServiceRoot() / "tiny-slow.bin"), "twelve bytes");
 }
 
-TEST_F(TcpFileTransferTest, MissingClientsAndRefusedRoutesEndInResultsNotWaits) {
+TEST_F(TcpFileTransferTest, MissingClientsAndRefusedRoutesEndAtOnceNotInWaits) {
   FileClient alice(Host, Folder / "alice", "alice");
   WriteText(Folder / "alice" / "a.txt", "alice's file");
   const std::string missing = "没有找到ID为carol的客户端。";
-  EXPECT_EQ(Host.Service->PushFile("carol", Operator(ServiceRoot() / "x", "x")).Message(), missing);
-  EXPECT_EQ(Host.Service->PullFileAsync("carol", Operator("x", "x")).Get().Message(), missing);
-  // A caller that polls the operator sees the same end, whichever form it used.
-  const std::vector<std::function<Result(std::shared_ptr<FileOperator>)>> serviceForms = {
-      [&](auto op) { return Host.Service->PushFile("carol", op); },
-      [&](auto op) { return Host.Service->PushFileAsync("carol", op).Get(); },
-      [&](auto op) { return Host.Service->PullFile("carol", op); },
-      [&](auto op) { return Host.Service->PullFileAsync("carol", op).Get(); },
+  // The service's own forms fail at the call, the Async ones before any task exists; nothing
+  // starts, so the operator keeps no end.
+  using ServiceForm = std::function<void(const std::string& id, std::shared_ptr<FileOperator> op)>;
+  const std::vector<ServiceForm> serviceForms = {
+      [&](const auto& id, auto op) { (void)Host.Service->PushFile(id, op); },
+      [&](const auto& id, auto op) { (void)Host.Service->PushFileAsync(id, op); },
+      [&](const auto& id, auto op) { (void)Host.Service->PullFile(id, op); },
+      [&](const auto& id, auto op) { (void)Host.Service->PullFileAsync(id, op); },
+  };
+  for (const std::string id : {"carol", ""}) {
+    for (const auto& form : serviceForms) {
+      auto op = Operator("x", "x");
+      try {
+        form(id, op);
+        ADD_FAILURE() << "no exception for the missing client '" << id << "'";
+      } catch (const ClientNotFindException& e) {
+        EXPECT_EQ(e.what(), "没有找到ID为" + id + "的客户端。");
+      }
+      EXPECT_FALSE(op->IsEnd());
+    }
+  }
+  // A service-end actor's forms end in a result, which a caller that polls the operator sees too.
+  const std::vector<std::function<Result(std::shared_ptr<FileOperator>)>> actorForms = {
       [&](auto op) { return Host.Service->FindRpcActor("alice")->PushFile("carol", op); },
       [&](auto op) { return Host.Service->FindRpcActor("alice")->PullFile("carol", op); },
   };
-  for (const auto& form : serviceForms) {
+  for (const auto& form : actorForms) {
     auto op = Operator("x", "x");
-    form(op);
+    EXPECT_EQ(form(op).Message(), missing);
     EXPECT_EQ(op->Result().ResultCode(), ResultCode::Error);
     EXPECT_EQ(op->Result().Message(), missing);
   }
-  EXPECT_EQ(Host.Service->PushFile("carol", nullptr).Message(), missing);
   EXPECT_EQ(alice.Client->PushFile("carol", Operator(Folder / "alice" / "a.txt", "a.txt")).Message(),
             missing);
   EXPECT_EQ(alice.Client->PullFile("carol", Operator("a.txt", "a.txt")).ResultCode(), ResultCode::Fail);
