@@ -39,7 +39,8 @@ ResultCode ToResultCode(ChannelStatus status);
 /// Pulls the file of every operator from `client`'s peer (IFileTransferActor::PullFile), at most
 /// `multipleCount` at once, in order, and returns once all have ended. Each outcome is in its
 /// operator; a null operator is skipped. CorvaneException "并行数量不能小于1。" for a count below 1,
-/// before anything starts.
+/// before anything starts. A transfer that throws (a transport without file transfer does) ends
+/// the run: nothing more starts, and its failure passes on once the running transfers have ended.
 void PullFiles(IRpcActor& client, int32_t multipleCount,
                const std::vector<std::shared_ptr<FileOperator>>& fileOperators);
 /// The same with pushes.

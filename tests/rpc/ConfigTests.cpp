@@ -89,8 +89,8 @@ TEST(CorvaneRpcConfigSetters, RefuseANullSelectorAndNeverStoreAHeartbeat) {
   EXPECT_THROW(SetSerializationSelector(config, nullptr), ArgumentNullException);
   EXPECT_FALSE(config.HasValue(Keys::SerializationSelectorProperty()));
 
-  EXPECT_THROW(SetHeartbeatFrequency(config, 1000), NotSupportedException);
-  EXPECT_THROW(SetHeartbeatFrequency(config, std::string("1s")), NotSupportedException);
+  EXPECT_THROW(SetHeartbeatFrequency(config, 1000), NotImplementedException);
+  EXPECT_THROW(SetHeartbeatFrequency(config, std::string("1s")), NotImplementedException);
 }
 
 TEST(CorvaneRpcVerifyToken, MatchesOnlyTheSameTextAndTakesAnAbsentTokenAsEmpty) {

@@ -57,6 +57,11 @@ TEST(TcpCorvaneRpc, CallsGoBothWaysOverOneConnection) {
   EXPECT_TRUE(host.Service->Ping("1", 1s));
   EXPECT_FALSE(host.Service->Ping("9", 1s));
   EXPECT_TRUE(client->Ping(1s));
+  // A message by ID needs a connected client; an empty ID names none.
+  for (const std::string id : {"9", ""}) {
+    EXPECT_THROW(host.Service->Send(id, 7), ClientNotFindException) << id;
+    EXPECT_THROW((void)host.Service->SendAsync(id, 7), ClientNotFindException) << id;
+  }
 }
 
 TEST(TcpCorvaneRpc, ConnectOnAnAdmittedClientDoesNothingAndRawSendsAreRefused) {

@@ -87,7 +87,7 @@ bool VerifyTokenMatches(const std::optional<std::string>& presented, std::string
 namespace detail {
 
 void ThrowHeartbeatFrequencyNotHere() {
-  throw NotSupportedException(kHeartbeatNotHere);
+  throw NotImplementedException(kHeartbeatNotHere);
 }
 
 }  // namespace detail

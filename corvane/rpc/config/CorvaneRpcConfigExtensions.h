@@ -68,7 +68,7 @@ namespace detail {
 [[noreturn]] void ThrowHeartbeatFrequencyNotHere();
 }  // namespace detail
 
-/// Not available on the configuration: always NotSupportedException, and nothing is stored. Set
+/// Not available on the configuration: always NotImplementedException, and nothing is stored. Set
 /// the heartbeat on its plugin.
 template <class T>
 [[noreturn]] CorvaneConfig& SetHeartbeatFrequency(CorvaneConfig& /*config*/, const T& /*value*/) {

@@ -7,7 +7,6 @@
 #include <corvane/core/results/StringResStore.h>
 #include <corvane/rpc/actor/RpcActor.h>
 #include <corvane/rpc/channels/Channel.h>
-#include <corvane/rpc/transfer/TransferSupport.h>
 #include <corvane/sockets/ClientNotFindException.h>
 
 namespace Corvane {
@@ -18,11 +17,17 @@ std::string MissingClientText(const std::string& targetId) {
   return StringResStore::GetDescription(CorvaneStatus::ClientNotFind, {targetId});
 }
 
-// What a transfer to a client that is not there answers, stored in its operator when it has one.
-Result MissingClient(const std::string& targetId,
-                     const std::shared_ptr<FileOperator>& fileOperator = nullptr) {
-  Result missing = Result::FromError(MissingClientText(targetId));
-  return fileOperator ? SettleOperator(fileOperator, missing) : missing;
+// The actor of the admitted client `id`; ClientNotFindException when no client has it, an empty
+// ID included (only the calls and channels refuse an empty ID as an argument).
+std::shared_ptr<RpcActor> RequireClient(const CorvaneRpcServiceBase& service, const std::string& id) {
+  auto actor = id.empty() ? nullptr : service.FindRpcActor(id);
+  if (!actor) throw ClientNotFindException(id);
+  return actor;
+}
+
+// What a small-file transfer to a client that is not there answers.
+Result MissingClient(const std::string& targetId) {
+  return Result::FromError(MissingClientText(targetId));
 }
 
 template <class T>
@@ -68,28 +73,22 @@ std::shared_ptr<Channel> CorvaneRpcServiceBase::CreateChannel(const std::string&
 
 Result CorvaneRpcServiceBase::PushFile(const std::string& targetId,
                                        std::shared_ptr<FileOperator> fileOperator) {
-  auto actor = FindRpcActor(targetId);
-  return actor ? actor->PushFile(std::move(fileOperator)) : MissingClient(targetId, fileOperator);
+  return RequireClient(*this, targetId)->PushFile(std::move(fileOperator));
 }
 
 Task<Result> CorvaneRpcServiceBase::PushFileAsync(std::string targetId,
                                                   std::shared_ptr<FileOperator> fileOperator) {
-  auto actor = FindRpcActor(targetId);
-  return actor ? actor->PushFileAsync(std::move(fileOperator))
-               : Completed(MissingClient(targetId, fileOperator));
+  return RequireClient(*this, targetId)->PushFileAsync(std::move(fileOperator));
 }
 
 Result CorvaneRpcServiceBase::PullFile(const std::string& targetId,
                                        std::shared_ptr<FileOperator> fileOperator) {
-  auto actor = FindRpcActor(targetId);
-  return actor ? actor->PullFile(std::move(fileOperator)) : MissingClient(targetId, fileOperator);
+  return RequireClient(*this, targetId)->PullFile(std::move(fileOperator));
 }
 
 Task<Result> CorvaneRpcServiceBase::PullFileAsync(std::string targetId,
                                                   std::shared_ptr<FileOperator> fileOperator) {
-  auto actor = FindRpcActor(targetId);
-  return actor ? actor->PullFileAsync(std::move(fileOperator))
-               : Completed(MissingClient(targetId, fileOperator));
+  return RequireClient(*this, targetId)->PullFileAsync(std::move(fileOperator));
 }
 
 PullSmallFileResult CorvaneRpcServiceBase::PullSmallFile(const std::string& targetId, const std::string& path,
@@ -132,12 +131,12 @@ Task<Result> CorvaneRpcServiceBase::PushSmallFileAsync(std::string targetId, std
 
 void CorvaneRpcServiceBase::Send(const std::string& targetId, int16_t protocol,
                                  std::span<const uint8_t> payload) {
-  RequireRpcActor(targetId)->Send(protocol, payload);
+  RequireClient(*this, targetId)->Send(protocol, payload);
 }
 
 Task<void> CorvaneRpcServiceBase::SendAsync(const std::string& targetId, int16_t protocol,
                                             std::span<const uint8_t> payload) {
-  return RequireRpcActor(targetId)->SendAsync(protocol, payload);
+  return RequireClient(*this, targetId)->SendAsync(protocol, payload);
 }
 
 }  // namespace Corvane

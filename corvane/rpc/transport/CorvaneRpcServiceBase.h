@@ -13,9 +13,9 @@ class RpcActor;
 
 /// The operations of a CorvaneRpc service towards one client by its ID, each run on that
 /// client's actor as a call on the client itself would be. A transport's service derives from it
-/// and finds its admitted connections' actors. The file operations to an ID that no admitted
-/// connection has give an Error result with "没有找到ID为{0}的客户端。" (the Async forms a completed
-/// task of it) instead of throwing.
+/// and finds its admitted connections' actors. An ID that no admitted connection has fails with
+/// ClientNotFindException "没有找到ID为{0}的客户端。" at the call (the Async forms before any task),
+/// except for Ping (false) and the small-file forms (an Error result).
 class CorvaneRpcServiceBase : public CorvaneRpcParser, public virtual ICorvaneRpcService {
  public:
   using ICorvaneRpcService::Invoke;

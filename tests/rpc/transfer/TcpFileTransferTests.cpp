@@ -13,6 +13,8 @@
 #include <random>
 #include <stop_token>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <corvane/rpc/CorvaneRpcExtensions.h>
@@ -25,6 +27,7 @@
 #include <corvane/rpc/transfer/WaitFileInfoPackage.h>
 #include <corvane/rpc/transfer/WaitSmallFilePackage.h>
 #include <corvane/rpc/transfer/WaitTransferPackage.h>
+#include <corvane/sockets/ClientNotFindException.h>
 
 #include "TcpFileTesting.h"
 
@@ -153,28 +156,42 @@ TEST_F(TcpFileTransferTest, FilesArriveByteForByteDirectlyByIdAndRelayed) {
   EXPECT_EQ(ReadText(ServiceRoot() / "tiny-slow.bin"), "twelve bytes");
 }
 
-TEST_F(TcpFileTransferTest, MissingClientsAndRefusedRoutesEndInResultsNotWaits) {
+TEST_F(TcpFileTransferTest, MissingClientsAndRefusedRoutesEndAtOnceNotInWaits) {
   FileClient alice(Host, Folder / "alice", "alice");
   WriteText(Folder / "alice" / "a.txt", "alice's file");
   const std::string missing = "没有找到ID为carol的客户端。";
-  EXPECT_EQ(Host.Service->PushFile("carol", Operator(ServiceRoot() / "x", "x")).Message(), missing);
-  EXPECT_EQ(Host.Service->PullFileAsync("carol", Operator("x", "x")).Get().Message(), missing);
-  // A caller that polls the operator sees the same end, whichever form it used.
-  const std::vector<std::function<Result(std::shared_ptr<FileOperator>)>> serviceForms = {
-      [&](auto op) { return Host.Service->PushFile("carol", op); },
-      [&](auto op) { return Host.Service->PushFileAsync("carol", op).Get(); },
-      [&](auto op) { return Host.Service->PullFile("carol", op); },
-      [&](auto op) { return Host.Service->PullFileAsync("carol", op).Get(); },
+  // The service's own forms fail at the call, the Async ones before any task exists; nothing
+  // starts, so the operator keeps no end.
+  using ServiceForm = std::function<void(const std::string& id, std::shared_ptr<FileOperator> op)>;
+  const std::vector<ServiceForm> serviceForms = {
+      [&](const auto& id, auto op) { (void)Host.Service->PushFile(id, op); },
+      [&](const auto& id, auto op) { (void)Host.Service->PushFileAsync(id, op); },
+      [&](const auto& id, auto op) { (void)Host.Service->PullFile(id, op); },
+      [&](const auto& id, auto op) { (void)Host.Service->PullFileAsync(id, op); },
+  };
+  for (const std::string id : {"carol", ""}) {
+    for (const auto& form : serviceForms) {
+      auto op = Operator("x", "x");
+      try {
+        form(id, op);
+        ADD_FAILURE() << "no exception for the missing client '" << id << "'";
+      } catch (const ClientNotFindException& e) {
+        EXPECT_EQ(e.what(), "没有找到ID为" + id + "的客户端。");
+      }
+      EXPECT_FALSE(op->IsEnd());
+    }
+  }
+  // A service-end actor's forms end in a result, which a caller that polls the operator sees too.
+  const std::vector<std::function<Result(std::shared_ptr<FileOperator>)>> actorForms = {
       [&](auto op) { return Host.Service->FindRpcActor("alice")->PushFile("carol", op); },
       [&](auto op) { return Host.Service->FindRpcActor("alice")->PullFile("carol", op); },
   };
-  for (const auto& form : serviceForms) {
+  for (const auto& form : actorForms) {
     auto op = Operator("x", "x");
-    form(op);
+    EXPECT_EQ(form(op).Message(), missing);
     EXPECT_EQ(op->Result().ResultCode(), ResultCode::Error);
     EXPECT_EQ(op->Result().Message(), missing);
   }
-  EXPECT_EQ(Host.Service->PushFile("carol", nullptr).Message(), missing);
   EXPECT_EQ(alice.Client->PushFile("carol", Operator(Folder / "alice" / "a.txt", "a.txt")).Message(),
             missing);
   EXPECT_EQ(alice.Client->PullFile("carol", Operator("a.txt", "a.txt")).ResultCode(), ResultCode::Fail);
@@ -736,6 +753,70 @@ TEST_F(TcpFileTransferTest, ABatchWithoutLanesFailsBeforeAnythingStartsAndAnEmpt
   EXPECT_FALSE(one[0]->IsEnd()) << "nothing started";
   PushFiles(*alice.Client, 1, {});
   EXPECT_FALSE(fs::exists(ServiceRoot() / "x.txt"));
+}
+
+/// A client whose transfers fail on one side of a two-lane batch: on the worker pool or on the
+/// thread that runs the batch. The failing transfer waits until both lanes are in one, and the
+/// other lasts until the failure, so that a lane is still running when the failure comes.
+class FailingLanes : public TcpCorvaneRpcClient {
+ public:
+  static constexpr int kLanes = 2;
+
+  FailingLanes(std::thread::id batchThread, bool failOnPool)
+      : m_batchThread(batchThread), m_failOnPool(failOnPool) {}
+
+  Result PushFile(std::shared_ptr<FileOperator> /*fileOperator*/) override { return Transfer(); }
+  Result PullFile(std::shared_ptr<FileOperator> /*fileOperator*/) override { return Transfer(); }
+
+  int Running() const {
+    std::lock_guard lock(m_mutex);
+    return m_running;
+  }
+
+ private:
+  Result Transfer() {
+    const bool onPool = std::this_thread::get_id() != m_batchThread;
+    std::unique_lock lock(m_mutex);
+    ++m_running;
+    m_changed.notify_all();
+    if (onPool == m_failOnPool) {
+      m_changed.wait_for(lock, 5s, [this] { return m_running == kLanes; });
+      m_failing = true;
+      --m_running;
+      m_changed.notify_all();
+      throw CorvaneException("该传输失败");
+    }
+    m_changed.wait_for(lock, 5s, [this] { return m_failing; });
+    --m_running;
+    return Result::Success();
+  }
+
+  const std::thread::id m_batchThread;
+  const bool m_failOnPool;
+  mutable std::mutex m_mutex;  // guards the fields below
+  std::condition_variable m_changed;
+  int m_running = 0;
+  bool m_failing = false;
+};
+
+TEST(FileBatch, ATransferThatThrowsEndsTheBatchAndItsFailureComesBackOnceEveryLaneHasStopped) {
+  using Batch = void (*)(IRpcActor&, int32_t, const std::vector<std::shared_ptr<FileOperator>>&);
+  const std::vector<std::pair<const char*, Batch>> batches = {{"push", &PushFiles}, {"pull", &PullFiles}};
+  for (const auto& [name, batch] : batches) {
+    for (bool failOnPool : {true, false}) {
+      SCOPED_TRACE(std::string(name) + (failOnPool ? ", failing on the pool" : ", failing on the caller"));
+      auto client = std::make_shared<FailingLanes>(std::this_thread::get_id(), failOnPool);
+      std::vector<std::shared_ptr<FileOperator>> operators{std::make_shared<FileOperator>(),
+                                                           std::make_shared<FileOperator>()};
+      try {
+        batch(*client, FailingLanes::kLanes, operators);
+        ADD_FAILURE() << "the batch hid the failure";
+      } catch (const CorvaneException& e) {
+        EXPECT_STREQ(e.what(), "该传输失败");
+      }
+      EXPECT_EQ(client->Running(), 0) << "the batch returned while a lane still ran";
+    }
+  }
 }
 
 TEST_F(TcpFileTransferTest, TheBackgroundFormsReturnAtOnceAndTheOperatorsTellTheEnd) {
