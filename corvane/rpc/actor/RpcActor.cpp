@@ -137,6 +137,12 @@ std::shared_ptr<const RpcActorCallbacks> RpcActor::CallbacksSnapshot() const {
   return m_callbacks;
 }
 
+bool RpcActor::ReceiveInPlace(const std::function<bool()>& done,
+                              std::chrono::steady_clock::time_point deadline) const {
+  std::shared_ptr<const RpcActorCallbacks> callbacks = CallbacksSnapshot();
+  return callbacks->ReceiveInPlace && callbacks->ReceiveInPlace(done, deadline);
+}
+
 IRpcClient::CanInvokePredicate RpcActor::TryCanInvoke() const {
   std::lock_guard lock(m_mutex);
   return m_tryCanInvoke;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -60,6 +62,14 @@ class TcpRpcConnection : public TConnection, public RpcActorForwarder {
     m_rpcActor = std::move(actor);
   }
 
+  /// The actor's ReceiveInPlace callback for the connection `weak` names.
+  template <class Self>
+  static auto ReceiveInPlaceCallback(std::weak_ptr<Self> weak) {
+    return [weak](const std::function<bool()>& done, std::chrono::steady_clock::time_point deadline) {
+      auto self = weak.lock();
+      return self && self->ReceiveInPlace(done, deadline);
+    };
+  }
   /// The actor's output: both segments as one frame of the connection's framing; nothing once
   /// the connection is disposed.
   void SendFrame(const RpcActorCallbacks::Segments& segments) {

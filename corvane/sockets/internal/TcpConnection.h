@@ -115,6 +115,15 @@ class TcpConnection final : public std::enable_shared_from_this<TcpConnection> {
   /// Reads at least one byte, waiting on the caller's thread (announced as blocking); 0 once the
   /// stream has ended. Only for a connection that does not receive by itself.
   size_t Read(std::span<uint8_t> buffer);
+  /// For a thread that waits for something this connection will receive (a reply): receives on
+  /// that thread in the loop's place, one buffer at a time as the loop would, until `done` holds,
+  /// `deadline` passes or the connection ends, and then hands receiving back to the loop. Waking
+  /// the waiter from the loop would cost one more thread switch per message. Only the waiter's own
+  /// `done` ends the wait early: another thread that wants to wake it must end the connection.
+  /// False, at once, when the loop cannot lend its receiving now (TLS, a turn or pause under
+  /// way, another waiter receiving); the caller then waits to be woken. A peer's close or a failed
+  /// handler breaks the connection on this thread.
+  bool ReceiveInPlace(const std::function<bool()>& done, std::chrono::steady_clock::time_point deadline);
 
   /// Ends the connection without telling the owner; true for the call that ended it. A TLS
   /// connection first sends close_notify, waiting at most `tlsCloseWait`.
@@ -125,8 +134,9 @@ class TcpConnection final : public std::enable_shared_from_this<TcpConnection> {
   void WaitUntilQuiet() const;
 
  private:
-  // Where the receive loop is. Exactly one step of it is live at a time.
-  enum class Chain : uint8_t { Idle, Waiting, Posted, Reading, Parked };
+  // Where the receive loop is. Exactly one step of it is live at a time; Lent while a waiter
+  // receives in place (Reading while it delivers).
+  enum class Chain : uint8_t { Idle, Waiting, Posted, Reading, Parked, Lent };
   enum class Outcome : uint8_t { Empty, More, Broken };
   struct TurnResult {
     Outcome Kind = Outcome::Empty;
@@ -142,6 +152,14 @@ class TcpConnection final : public std::enable_shared_from_this<TcpConnection> {
   void RunTurn();
   TurnResult ReadAvailable();
   void Settle(Chain chain);
+  /// Under the state lock: waits for readiness unless a wait is outstanding already.
+  void AwaitReadiness();
+  bool BeginLending();
+  TurnResult ReceiveLent(const std::function<bool()>& done, std::chrono::steady_clock::time_point deadline);
+  Outcome ReceiveOnceLent();
+  void EndLending();
+  /// Hands one received buffer to the owner, as a handler.
+  void Deliver(ByteBlock& block);
   void PauseReceiving();
   void ResumeReceiving();
   void Break(const std::string& message);
@@ -164,6 +182,12 @@ class TcpConnection final : public std::enable_shared_from_this<TcpConnection> {
   Chain m_chain = Chain::Idle;
   std::thread::id m_reader;  // the thread of a running turn
   size_t m_headCount = 0;    // bytes the last wait read into m_head, not yet delivered
+  // The readiness wait is a pending Asio operation of its own, which may outlast a lend.
+  bool m_waitArmed = false;
+  bool m_waitPeeks = false;  // the pending wait reads nothing, so a waiter may receive meanwhile
+  // Set once a waiter has asked to receive in place: from then on the wait only peeks, so that
+  // the waiters of later calls can take receiving over without cancelling it.
+  bool m_peekWaits = false;
 
   // Set before the first turn and only read by the loop afterwards.
   std::string m_peerClosedText;

@@ -107,6 +107,11 @@ std::shared_ptr<detail::TcpConnection> TcpConnectionBase::CurrentConnection() co
   return m_connection;
 }
 
+bool TcpConnectionBase::ReceiveInPlace(const std::function<bool()>& done, Clock::time_point deadline) {
+  auto connection = CurrentConnection();
+  return connection && connection->ReceiveInPlace(done, deadline);
+}
+
 void TcpConnectionBase::ReadEndPoint(int fd) {
   SetEndPoint(detail::EndPointText(fd));
 }
