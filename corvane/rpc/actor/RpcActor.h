@@ -253,6 +253,7 @@ class RpcActor : public DisposableObject,
 
  private:
   void EndActivity();
+  static void InterruptReceiveInPlace(const RpcActorCallbacks& callbacks);
   std::shared_ptr<Channel> CreateChannelTo(const std::string& targetId, std::optional<int32_t> id);
   /// Runs `transfer` with the actor that serves `targetId` (see PushFile(targetId, ...)); without
   /// one, the outcome is stored in `fileOperator` all the same.

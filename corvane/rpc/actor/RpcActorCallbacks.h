@@ -64,6 +64,9 @@ struct RpcActorCallbacks {
   /// waits to be woken. Only `done` or the connection's end stop it early. Called from any thread.
   std::function<bool(const std::function<bool()>& done, std::chrono::steady_clock::time_point deadline)>
       ReceiveInPlace;
+  /// Makes a caller under way in ReceiveInPlace look at its `done` again, once the actor has ended
+  /// the waits by itself (a close or a dispose). Called from any thread.
+  std::function<void()> InterruptReceiveInPlace;
   /// Worker pool: the peer asks this end to take a file or to serve one. Refused unless the
   /// handler sets IsPermitOperation; it may choose the paths. A handler that throws refuses, and
   /// the peer hears its text.

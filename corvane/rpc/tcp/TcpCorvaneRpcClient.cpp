@@ -66,7 +66,7 @@ void TcpCorvaneRpcClient::WireActor() {
   callbacks.OnClose = [weak](Corvane::RpcActor&, const std::string& message) {
     if (auto self = weak.lock()) self->Close(message);
   };
-  callbacks.ReceiveInPlace = ReceiveInPlaceCallback(weak);
+  WireReceiveInPlace(callbacks, weak);
   callbacks.OnHandshaked = Funnel(weak, &ICorvaneRpcPlugin::OnHandshaked,
                                   &ICorvaneRpcPlugin::OnHandshakedAsync, &TcpCorvaneRpcClient::OnHandshaked);
   callbacks.OnReceived = [weak](Corvane::RpcActor&, const MessageBody& message) {

@@ -62,12 +62,17 @@ class TcpRpcConnection : public TConnection, public RpcActorForwarder {
     m_rpcActor = std::move(actor);
   }
 
-  /// The actor's ReceiveInPlace callback for the connection `weak` names.
+  /// The actor's ReceiveInPlace and InterruptReceiveInPlace callbacks for the connection `weak`
+  /// names.
   template <class Self>
-  static auto ReceiveInPlaceCallback(std::weak_ptr<Self> weak) {
-    return [weak](const std::function<bool()>& done, std::chrono::steady_clock::time_point deadline) {
+  static void WireReceiveInPlace(RpcActorCallbacks& callbacks, const std::weak_ptr<Self>& weak) {
+    callbacks.ReceiveInPlace = [weak](const std::function<bool()>& done,
+                                      std::chrono::steady_clock::time_point deadline) {
       auto self = weak.lock();
       return self && self->ReceiveInPlace(done, deadline);
+    };
+    callbacks.InterruptReceiveInPlace = [weak] {
+      if (auto self = weak.lock()) self->InterruptReceiveInPlace();
     };
   }
   /// The actor's output: both segments as one frame of the connection's framing; nothing once

@@ -290,7 +290,9 @@ void TcpConnection::Deliver(ByteBlock& block) {
 // The loop lends its receiving only while it waits for readiness with a peek, which reads
 // nothing: that wait may stay pending through the lend, and the reactor, which registers the
 // descriptor edge-triggered, still sees every later arrival. When it ends during the lend it is
-// merely marked as ended, and the lend arms a new one as it hands receiving back.
+// merely marked as ended, and the lend arms a new one as it hands receiving back. The waiter
+// polls the socket and a wake-up descriptor, so that a pause or InterruptReceiveInPlace reaches
+// it without data from the peer.
 
 bool TcpConnection::ReceiveInPlace(const std::function<bool()>& done,
                                    std::chrono::steady_clock::time_point deadline) {
@@ -301,32 +303,53 @@ bool TcpConnection::ReceiveInPlace(const std::function<bool()>& done,
   } catch (...) {
     result = {Outcome::Broken, ExceptionMessage(std::current_exception())};
   }
-  EndLending();
+  EndLending(result.Kind == Outcome::Broken);
   if (result.Kind == Outcome::Broken) Break(result.Message);
   return true;
+}
+
+void TcpConnection::InterruptReceiveInPlace() {
+  std::lock_guard lock(m_stateMutex);
+  WakeLentLocked();
+}
+
+// Under the state lock.
+void TcpConnection::WakeLentLocked() {
+  if (m_chain != Chain::Lent && m_chain != Chain::Reading) return;
+  if (!m_lendWake.Valid()) return;
+  m_lendWake.Signal();
 }
 
 bool TcpConnection::BeginLending() {
   std::lock_guard lock(m_stateMutex);
   m_peekWaits = true;
   const bool peekWait = m_waitArmed && m_waitPeeks;
-  if (m_chain != Chain::Waiting || !peekWait || m_headCount != 0 || m_pauseRequested.load() || Ended() ||
-      HasTls())
-    return false;
+  if (m_chain != Chain::Waiting || !peekWait || m_headCount != 0 || !MayStayLentLocked()) return false;
+  if (!m_lendWake.Valid() && !m_lendWake.Open()) return false;
+  m_lendWake.Drain();  // a wake-up meant for an earlier waiter
   m_chain = Chain::Lent;
   return true;
 }
 
+// Under the state lock. After a StartTls the session reads the socket, and may hold records
+// already that the socket will not announce: the loop takes over again.
+bool TcpConnection::MayStayLentLocked() const {
+  return !Ended() && !m_pauseRequested.load() && !HasTls();
+}
+
 TcpConnection::TurnResult TcpConnection::ReceiveLent(const std::function<bool()>& done,
                                                      std::chrono::steady_clock::time_point deadline) {
-  using namespace std::chrono;
   while (!done()) {
-    const int64_t left = std::min<int64_t>(ceil<milliseconds>(deadline - steady_clock::now()).count(),
-                                           std::numeric_limits<int>::max());
-    if (left <= 0 || !PollFor(m_socket->Fd(), POLLIN, static_cast<int>(left))) return {};
     {
       std::lock_guard lock(m_stateMutex);
-      if (Ended() || m_pauseRequested.load()) return {};
+      if (!MayStayLentLocked()) return {};
+    }
+    const LentWait waited = AwaitLentReadiness(deadline);
+    if (waited == LentWait::TimedOut) return {};
+    if (waited == LentWait::Woken) continue;
+    {
+      std::lock_guard lock(m_stateMutex);
+      if (!MayStayLentLocked()) return {};
       m_chain = Chain::Reading;
       m_reader = std::this_thread::get_id();
     }
@@ -347,6 +370,26 @@ TcpConnection::TurnResult TcpConnection::ReceiveLent(const std::function<bool()>
   return {};
 }
 
+TcpConnection::LentWait TcpConnection::AwaitLentReadiness(std::chrono::steady_clock::time_point deadline) {
+  using namespace std::chrono;
+  const int64_t left = std::min<int64_t>(ceil<milliseconds>(deadline - steady_clock::now()).count(),
+                                         std::numeric_limits<int>::max());
+  if (left <= 0) return LentWait::TimedOut;
+  BlockingScope blocking;
+  std::array<pollfd, 2> entries{pollfd{m_socket->Fd(), POLLIN, 0}, pollfd{m_lendWake.Fd(), POLLIN, 0}};
+  int ready;
+  do {
+    ready = ::poll(entries.data(), entries.size(), static_cast<int>(left));
+  } while (ready < 0 && errno == EINTR);
+  if (ready < 0) ThrowSystemError(errno);
+  if (ready == 0) return LentWait::TimedOut;
+  if (entries[1].revents != 0) {
+    m_lendWake.Drain();
+    return LentWait::Woken;
+  }
+  return LentWait::Readable;
+}
+
 TcpConnection::Outcome TcpConnection::ReceiveOnceLent() {
   ByteBlock block(m_bufferLength);
   ssize_t received;
@@ -362,20 +405,27 @@ TcpConnection::Outcome TcpConnection::ReceiveOnceLent() {
   return Outcome::More;
 }
 
-void TcpConnection::EndLending() {
+void TcpConnection::EndLending(bool broken) {
   std::lock_guard lock(m_stateMutex);
-  if (Ended()) {
+  if (broken || Ended()) {
     Settle(Chain::Idle);
-  } else if (!m_pauseRequested.load()) {
-    AwaitReadiness();
-  } else if (m_waitArmed) {
-    // The pause ends the pending wait, whose end then parks the loop.
-    Settle(Chain::Waiting);
-    std::error_code ignored;
-    m_socket->Socket().cancel(ignored);
+  } else if (m_pauseRequested.load()) {
+    EndLendingForPause();
+  } else if (HasTls()) {
+    Settle(Chain::Posted);
+    PostTurn();
   } else {
-    Settle(Chain::Parked);
+    AwaitReadiness();
   }
+}
+
+// Under the state lock.
+void TcpConnection::EndLendingForPause() {
+  if (!m_waitArmed) return Settle(Chain::Parked);
+  // The pause ends the pending wait, whose end then parks the loop.
+  Settle(Chain::Waiting);
+  std::error_code ignored;
+  m_socket->Socket().cancel(ignored);
 }
 
 void TcpConnection::PauseReceiving() {
@@ -383,6 +433,7 @@ void TcpConnection::PauseReceiving() {
   m_pauseRequested.store(true);
   // Inside this connection's own turn: nothing else reads, and the turn stops after its handler.
   if (m_reader == std::this_thread::get_id()) return;
+  WakeLentLocked();
   if (m_chain == Chain::Waiting) {
     std::error_code ignored;
     m_socket->Socket().cancel(ignored);

@@ -112,6 +112,10 @@ bool TcpConnectionBase::ReceiveInPlace(const std::function<bool()>& done, Clock:
   return connection && connection->ReceiveInPlace(done, deadline);
 }
 
+void TcpConnectionBase::InterruptReceiveInPlace() {
+  if (auto connection = CurrentConnection()) connection->InterruptReceiveInPlace();
+}
+
 void TcpConnectionBase::ReadEndPoint(int fd) {
   SetEndPoint(detail::EndPointText(fd));
 }

@@ -181,6 +181,8 @@ class TcpConnectionBase : public BaseSocket,
   /// waiter receiving); the caller then waits to be woken. Only `done` or the connection's end
   /// stop it early, so a wait that something else may end must not use it.
   bool ReceiveInPlace(const std::function<bool()>& done, Clock::time_point deadline);
+  /// Makes a thread that receives in place look at its `done` again now. Any thread.
+  void InterruptReceiveInPlace();
 
   /// Raises a connection event to the plugins when they are in use; true when a plugin answered
   /// (set Handled).
