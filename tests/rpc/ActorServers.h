@@ -82,6 +82,11 @@ struct Toolbox : RpcServer {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     return ms;
   }
+  /// Sleep that first notes "napping", so that a test knows the call has arrived.
+  int32_t Nap(int32_t ms) {
+    Seen->Write("napping");
+    return Sleep(ms);
+  }
   void Record(std::string text) { Seen->Write(text); }
   void Scale(int32_t& value, std::string& text) {
     value *= 2;
@@ -118,6 +123,7 @@ struct Toolbox : RpcServer {
     type.Method("Echo", &Toolbox::Echo, {"text"}).With(CorvaneRpcAttribute{});
     type.Method("Fail", &Toolbox::Fail, {"message"}).With(CorvaneRpcAttribute{});
     type.Method("Sleep", &Toolbox::Sleep, {"ms"}).With(CorvaneRpcAttribute{});
+    type.Method("Nap", &Toolbox::Nap, {"ms"}).With(CorvaneRpcAttribute{});
     type.Method("Record", &Toolbox::Record, {"text"}).With(CorvaneRpcAttribute{});
     type.Method("Scale", &Toolbox::Scale, {"value", "text"}).With(CorvaneRpcAttribute{});
     type.Method("Half", &Toolbox::Half, {"value"}).With(CorvaneRpcAttribute{}).With(EvenOnlyFilter{});

@@ -7,6 +7,7 @@
 
 #include <corvane/core/Exceptions.h>
 #include <corvane/core/logging/LoggerExtensions.h>
+#include <corvane/core/waits/BoundedWait.h>
 #include <corvane/rpc/CorvaneRpcUtility.h>
 #include <corvane/rpc/RpcException.h>
 #include <corvane/rpc/actor/ReplyWaits.h>
@@ -92,7 +93,7 @@ RpcCallResult ActorInvoker::Invoke(const RpcCall& call, const std::optional<std:
   }
   if (feedback == FeedbackType::OnlySend) return {};
 
-  switch (pending.Wait(option.Timeout())) {
+  switch (WaitForReply(pending, option.Timeout(), token)) {
     case WaitDataStatus::SetRunning:
       break;
     case WaitDataStatus::Overtime:
@@ -107,6 +108,18 @@ RpcCallResult ActorInvoker::Invoke(const RpcCall& call, const std::optional<std:
   std::shared_ptr<CorvaneRpcPackage> reply = pending.Reply<CorvaneRpcPackage>();
   reply->ThrowStatus();
   return ReadResult(call, *reply);
+}
+
+WaitDataStatus ActorInvoker::WaitForReply(ReplyWaits::Pending& pending, std::chrono::milliseconds timeout,
+                                          const std::stop_token& token) const {
+  using Clock = std::chrono::steady_clock;
+  // A stop of the caller's token wakes a sleeping wait only, so a call that can be stopped sleeps.
+  if (token.stop_possible()) return pending.Wait(timeout);
+  const Clock::time_point deadline = Clock::now() + BoundedWait(timeout);
+  m_actor.ReceiveInPlace([&pending] { return pending.HasOutcome(); }, deadline);
+  // Picks up what the receiving delivered, or sleeps for the rest of the time when it could not
+  // receive in place.
+  return pending.Wait(std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()));
 }
 
 RpcCallResult ActorInvoker::ReadResult(const RpcCall& call, const CorvaneRpcPackage& reply) const {

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
+#include <stop_token>
 #include <string>
+
+#include <corvane/rpc/actor/ReplyWaits.h>
 
 #include <corvane/rpc/invoke/RpcCall.h>
 
@@ -9,7 +13,6 @@ namespace Corvane {
 
 class CorvaneRpcPackage;
 class MessageBody;
-class ReplyWaits;
 class RpcActor;
 class RpcDispatcher;
 
@@ -37,6 +40,8 @@ class ActorInvoker {
  private:
   struct CancelSender;
 
+  WaitDataStatus WaitForReply(ReplyWaits::Pending& pending, std::chrono::milliseconds timeout,
+                              const std::stop_token& token) const;
   RpcCallResult ReadResult(const RpcCall& call, const CorvaneRpcPackage& reply) const;
   void OnResponse(const MessageBody& message);
 

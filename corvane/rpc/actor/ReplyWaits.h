@@ -57,6 +57,9 @@ class ReplyWaits {
     void Cancel();
     /// SetRunning (a reply came), Overtime, Canceled (a stop or the connection closed) or Disposed.
     WaitDataStatus Wait(std::chrono::milliseconds timeout) { return m_waitData->Wait(timeout); }
+    /// True once the wait has its outcome (a reply, a cancel or a close), which Wait then returns
+    /// at once.
+    bool HasOutcome() const { return m_waitData->Status() != WaitDataStatus::Default; }
     /// The reply once Wait gave SetRunning. ProtocolException when there is none of that type.
     template <class R>
     std::shared_ptr<R> Reply() const {

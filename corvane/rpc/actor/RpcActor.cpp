@@ -137,6 +137,12 @@ std::shared_ptr<const RpcActorCallbacks> RpcActor::CallbacksSnapshot() const {
   return m_callbacks;
 }
 
+bool RpcActor::ReceiveInPlace(const std::function<bool()>& done,
+                              std::chrono::steady_clock::time_point deadline) const {
+  std::shared_ptr<const RpcActorCallbacks> callbacks = CallbacksSnapshot();
+  return callbacks->ReceiveInPlace && callbacks->ReceiveInPlace(done, deadline);
+}
+
 IRpcClient::CanInvokePredicate RpcActor::TryCanInvoke() const {
   std::lock_guard lock(m_mutex);
   return m_tryCanInvoke;
@@ -196,8 +202,14 @@ void RpcActor::EndActivity() {
   m_generation.fetch_add(1, std::memory_order_acq_rel);
   m_executor.CancelAll();
   m_waits.CancelAll();
+  InterruptReceiveInPlace(*CallbacksSnapshot());
   m_channels.EndAll();
   m_filePush.EndAll();
+}
+
+void RpcActor::InterruptReceiveInPlace(const RpcActorCallbacks& callbacks) {
+  // A caller that receives in place sees its cancelled wait only when it looks again.
+  if (callbacks.InterruptReceiveInPlace) callbacks.InterruptReceiveInPlace();
 }
 
 bool RpcActor::Ping(std::chrono::milliseconds timeout) {
@@ -447,16 +459,19 @@ Task<Result> RpcActor::SendStreamAsync(std::shared_ptr<Stream> stream,
 
 void RpcActor::Dispose(bool disposing) {
   if (m_disposing.exchange(true, std::memory_order_acq_rel)) return;
+  // Holds the callbacks once they are swapped out.
+  auto previous = std::make_shared<const RpcActorCallbacks>();
   {
-    auto none = std::make_shared<const RpcActorCallbacks>();
     std::lock_guard lock(m_mutex);
-    m_callbacks.swap(none);
+    m_callbacks.swap(previous);
     m_tryCanInvoke = nullptr;
     m_caller.reset();
   }
   m_isHandshaked.store(false, std::memory_order_release);
   EndActivity();
   m_waits.Dispose();
+  // The callbacks were taken out first, so that nothing new starts; they still reach the transport.
+  InterruptReceiveInPlace(*previous);
   DisposableObject::Dispose(disposing);
 }
 

@@ -107,6 +107,10 @@ class RpcActor : public DisposableObject,
   void SetCallbacks(RpcActorCallbacks callbacks);
   /// The callbacks as they are now; a dispose meanwhile does not take them from the holder.
   std::shared_ptr<const RpcActorCallbacks> CallbacksSnapshot() const;
+  /// Receives in place of the receive path while waiting for a reply, through the transport's
+  /// ReceiveInPlace callback; false without one, or when the transport cannot lend it now.
+  bool ReceiveInPlace(const std::function<bool()>& done,
+                      std::chrono::steady_clock::time_point deadline) const;
   CanInvokePredicate TryCanInvoke() const override;
   void SetTryCanInvoke(CanInvokePredicate predicate) override;
   /// How transfers reach the local files; without one, file requests fail (status 5) and
@@ -249,6 +253,7 @@ class RpcActor : public DisposableObject,
 
  private:
   void EndActivity();
+  static void InterruptReceiveInPlace(const RpcActorCallbacks& callbacks);
   std::shared_ptr<Channel> CreateChannelTo(const std::string& targetId, std::optional<int32_t> id);
   /// Runs `transfer` with the actor that serves `targetId` (see PushFile(targetId, ...)); without
   /// one, the outcome is stored in `fileOperator` all the same.

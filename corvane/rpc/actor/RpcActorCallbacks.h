@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -57,6 +58,15 @@ struct RpcActorCallbacks {
   std::function<void(RpcActor& actor, PackageRouterEventArgs& e)> OnRouting;
   /// Service: the actor of another connection by its ID, or null. Called from any thread.
   std::function<std::shared_ptr<RpcActor>(const std::string& targetId)> OnFindRpcActor;
+  /// A caller that waits for a reply offers to receive on its own thread, in place of the
+  /// receive path, until `done` holds or `deadline` passes (a reply it delivers to itself saves a
+  /// thread switch). False when the transport cannot lend its receiving now; the caller then
+  /// waits to be woken. Only `done` or the connection's end stop it early. Called from any thread.
+  std::function<bool(const std::function<bool()>& done, std::chrono::steady_clock::time_point deadline)>
+      ReceiveInPlace;
+  /// Makes a caller under way in ReceiveInPlace look at its `done` again, once the actor has ended
+  /// the waits by itself (a close or a dispose). Called from any thread.
+  std::function<void()> InterruptReceiveInPlace;
   /// Worker pool: the peer asks this end to take a file or to serve one. Refused unless the
   /// handler sets IsPermitOperation; it may choose the paths. A handler that throws refuses, and
   /// the peer hears its text.

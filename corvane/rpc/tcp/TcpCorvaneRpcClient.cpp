@@ -48,7 +48,9 @@ void TcpCorvaneRpcClient::WireActor() {
   std::weak_ptr<TcpCorvaneRpcClient> weak =
       std::dynamic_pointer_cast<TcpCorvaneRpcClient>(shared_from_this());
   actor->SetCaller(weak);
-  actor->SetCallbacks(ClientActorCallbacks<TcpCorvaneRpcClient>::For(weak));
+  RpcActorCallbacks callbacks = ClientActorCallbacks<TcpCorvaneRpcClient>::For(weak);
+  WireReceiveInPlace(callbacks, weak);
+  actor->SetCallbacks(std::move(callbacks));
 }
 
 void TcpCorvaneRpcClient::OnConnectingCore(ConnectingEventArgs& /*e*/) {

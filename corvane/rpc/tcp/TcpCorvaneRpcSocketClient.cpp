@@ -36,6 +36,7 @@ void TcpCorvaneRpcSocketClient::SetRpcActor(std::shared_ptr<Corvane::RpcActor> a
   callbacks.OnClose = [weak](Corvane::RpcActor&, const std::string& message) {
     if (auto self = weak.lock()) self->Close(message);
   };
+  WireReceiveInPlace(callbacks, weak);
   callbacks.OnResetID = [weak](bool /*first*/, Corvane::RpcActor&, const WaitSetID& request) {
     if (auto self = weak.lock()) self->DirectResetID(request.NewID.value_or(std::string()));
   };

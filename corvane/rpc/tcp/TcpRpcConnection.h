@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -60,6 +62,19 @@ class TcpRpcConnection : public TConnection, public RpcActorForwarder {
     m_rpcActor = std::move(actor);
   }
 
+  /// The actor's ReceiveInPlace and InterruptReceiveInPlace callbacks for the connection `weak`
+  /// names.
+  template <class Self>
+  static void WireReceiveInPlace(RpcActorCallbacks& callbacks, const std::weak_ptr<Self>& weak) {
+    callbacks.ReceiveInPlace = [weak](const std::function<bool()>& done,
+                                      std::chrono::steady_clock::time_point deadline) {
+      auto self = weak.lock();
+      return self && self->ReceiveInPlace(done, deadline);
+    };
+    callbacks.InterruptReceiveInPlace = [weak] {
+      if (auto self = weak.lock()) self->InterruptReceiveInPlace();
+    };
+  }
   /// The actor's output: both segments as one frame of the connection's framing; nothing once
   /// the connection is disposed.
   void SendFrame(const RpcActorCallbacks::Segments& segments) {

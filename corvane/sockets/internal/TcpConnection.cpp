@@ -6,8 +6,10 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <system_error>
 #include <utility>
 
@@ -140,7 +142,9 @@ void TcpConnection::ArmWait() {
   // remembers readiness that came before the wait only for operations it may try at once, so a
   // plain wait can sleep through the last data or the peer's close. After a receive of its own
   // that came back short, the reactor also skips that first try, which costs a call.
-  const bool peek = HasTls();
+  const bool peek = HasTls() || m_peekWaits;
+  m_waitArmed = true;
+  m_waitPeeks = peek;
   auto done =
       m_socket->Loop().Bind([self = shared_from_this(), peek](const std::error_code& error, size_t count) {
         self->OnWaitEnded(error, count, peek);
@@ -160,7 +164,10 @@ void TcpConnection::OnWaitEnded(const std::error_code& error, size_t count, bool
       error && error != asio::error::operation_aborted && (error != asio::error::eof || !peeked);
   {
     std::lock_guard lock(m_stateMutex);
+    m_waitArmed = false;
     if (!peeked && !error) m_headCount = count;
+    // A waiter receives in place, or the turn it posted runs: they read the socket themselves.
+    if (m_chain != Chain::Waiting) return;
     if (failed) {
       Settle(Chain::Idle);
     } else if (!EnterTurn()) {
@@ -213,8 +220,7 @@ void TcpConnection::RunTurn() {
       Settle(Chain::Posted);
       PostTurn();
     } else {
-      Settle(Chain::Waiting);
-      ArmWait();
+      AwaitReadiness();
     }
   }
   // After a shutdown a failing read is no news: Break tells only the first end.
@@ -250,10 +256,7 @@ TcpConnection::TurnResult TcpConnection::ReadAvailable() {
     }
     block.SetLength(static_cast<int64_t>(count));
     AfterReceive::Scope afterReceive;
-    {
-      HandlerScope handler;
-      m_onReceived(block);
-    }
+    Deliver(block);
     // A short plain read emptied the socket; the next wait checks again. When the handler started
     // TLS, records that came with the handshake may wait in its buffers instead.
     const bool drained = !tls && count < buffer.size() && !HasTls();
@@ -272,11 +275,165 @@ void TcpConnection::Settle(Chain chain) {
   m_stateChanged.notify_all();
 }
 
+// Under the state lock.
+void TcpConnection::AwaitReadiness() {
+  Settle(Chain::Waiting);
+  if (!m_waitArmed) ArmWait();
+}
+
+void TcpConnection::Deliver(ByteBlock& block) {
+  HandlerScope handler;
+  m_onReceived(block);
+}
+
+// ---- receiving in a waiter's place ----
+// The loop lends its receiving only while it waits for readiness with a peek, which reads
+// nothing: that wait may stay pending through the lend, and the reactor, which registers the
+// descriptor edge-triggered, still sees every later arrival. When it ends during the lend it is
+// merely marked as ended, and the lend arms a new one as it hands receiving back. The waiter
+// polls the socket and a wake-up descriptor, so that a pause or InterruptReceiveInPlace reaches
+// it without data from the peer.
+
+bool TcpConnection::ReceiveInPlace(const std::function<bool()>& done,
+                                   std::chrono::steady_clock::time_point deadline) {
+  if (!BeginLending()) return false;
+  TurnResult result;
+  try {
+    result = ReceiveLent(done, deadline);
+  } catch (...) {
+    result = {Outcome::Broken, ExceptionMessage(std::current_exception())};
+  }
+  EndLending(result.Kind == Outcome::Broken);
+  if (result.Kind == Outcome::Broken) Break(result.Message);
+  return true;
+}
+
+void TcpConnection::InterruptReceiveInPlace() {
+  std::lock_guard lock(m_stateMutex);
+  WakeLentLocked();
+}
+
+// Under the state lock.
+void TcpConnection::WakeLentLocked() {
+  if (m_chain != Chain::Lent && m_chain != Chain::Reading) return;
+  if (!m_lendWake.Valid()) return;
+  m_lendWake.Signal();
+}
+
+bool TcpConnection::BeginLending() {
+  std::lock_guard lock(m_stateMutex);
+  m_peekWaits = true;
+  const bool peekWait = m_waitArmed && m_waitPeeks;
+  if (m_chain != Chain::Waiting || !peekWait || m_headCount != 0 || !MayStayLentLocked()) return false;
+  if (!m_lendWake.Valid() && !m_lendWake.Open()) return false;
+  m_lendWake.Drain();  // a wake-up meant for an earlier waiter
+  m_chain = Chain::Lent;
+  return true;
+}
+
+// Under the state lock. After a StartTls the session reads the socket, and may hold records
+// already that the socket will not announce: the loop takes over again.
+bool TcpConnection::MayStayLentLocked() const {
+  return !Ended() && !m_pauseRequested.load() && !HasTls();
+}
+
+TcpConnection::TurnResult TcpConnection::ReceiveLent(const std::function<bool()>& done,
+                                                     std::chrono::steady_clock::time_point deadline) {
+  while (!done()) {
+    {
+      std::lock_guard lock(m_stateMutex);
+      if (!MayStayLentLocked()) return {};
+    }
+    const LentWait waited = AwaitLentReadiness(deadline);
+    if (waited == LentWait::TimedOut) return {};
+    if (waited == LentWait::Woken) continue;
+    {
+      std::lock_guard lock(m_stateMutex);
+      if (!MayStayLentLocked()) return {};
+      m_chain = Chain::Reading;
+      m_reader = std::this_thread::get_id();
+    }
+    Outcome outcome = Outcome::Broken;
+    struct BackToLent {
+      TcpConnection& Connection;
+      ~BackToLent() {
+        std::lock_guard lock(Connection.m_stateMutex);
+        Connection.Settle(Chain::Lent);
+      }
+    };
+    {
+      BackToLent back{*this};
+      outcome = ReceiveOnceLent();
+    }
+    if (outcome == Outcome::Broken) return {Outcome::Broken, m_peerClosedText};
+  }
+  return {};
+}
+
+TcpConnection::LentWait TcpConnection::AwaitLentReadiness(std::chrono::steady_clock::time_point deadline) {
+  using namespace std::chrono;
+  const int64_t left = std::min<int64_t>(ceil<milliseconds>(deadline - steady_clock::now()).count(),
+                                         std::numeric_limits<int>::max());
+  if (left <= 0) return LentWait::TimedOut;
+  BlockingScope blocking;
+  std::array<pollfd, 2> entries{pollfd{m_socket->Fd(), POLLIN, 0}, pollfd{m_lendWake.Fd(), POLLIN, 0}};
+  int ready;
+  do {
+    ready = ::poll(entries.data(), entries.size(), static_cast<int>(left));
+  } while (ready < 0 && errno == EINTR);
+  if (ready < 0) ThrowSystemError(errno);
+  if (ready == 0) return LentWait::TimedOut;
+  if (entries[1].revents != 0) {
+    m_lendWake.Drain();
+    return LentWait::Woken;
+  }
+  return LentWait::Readable;
+}
+
+TcpConnection::Outcome TcpConnection::ReceiveOnceLent() {
+  ByteBlock block(m_bufferLength);
+  ssize_t received;
+  do {
+    received = ::recv(m_socket->Fd(), block.Buffer(), static_cast<size_t>(block.Capacity()), MSG_DONTWAIT);
+  } while (received < 0 && errno == EINTR);
+  if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Outcome::Empty;
+  if (received <= 0) return Outcome::Broken;
+  block.SetLength(static_cast<int64_t>(received));
+  // Work the handler leaves (a call to run) goes to the pool: this thread returns to its caller.
+  AfterReceive::Scope afterReceive;
+  Deliver(block);
+  return Outcome::More;
+}
+
+void TcpConnection::EndLending(bool broken) {
+  std::lock_guard lock(m_stateMutex);
+  if (broken || Ended()) {
+    Settle(Chain::Idle);
+  } else if (m_pauseRequested.load()) {
+    EndLendingForPause();
+  } else if (HasTls()) {
+    Settle(Chain::Posted);
+    PostTurn();
+  } else {
+    AwaitReadiness();
+  }
+}
+
+// Under the state lock.
+void TcpConnection::EndLendingForPause() {
+  if (!m_waitArmed) return Settle(Chain::Parked);
+  // The pause ends the pending wait, whose end then parks the loop.
+  Settle(Chain::Waiting);
+  std::error_code ignored;
+  m_socket->Socket().cancel(ignored);
+}
+
 void TcpConnection::PauseReceiving() {
   std::unique_lock lock(m_stateMutex);
   m_pauseRequested.store(true);
   // Inside this connection's own turn: nothing else reads, and the turn stops after its handler.
   if (m_reader == std::this_thread::get_id()) return;
+  WakeLentLocked();
   if (m_chain == Chain::Waiting) {
     std::error_code ignored;
     m_socket->Socket().cancel(ignored);

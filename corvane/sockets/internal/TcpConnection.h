@@ -21,6 +21,7 @@
 #include <asio/ip/tcp.hpp>
 
 #include <corvane/sockets/interfaces/ISocketHandle.h>
+#include <corvane/sockets/internal/WakeSignal.h>
 
 namespace Corvane {
 class ByteBlock;
@@ -115,6 +116,19 @@ class TcpConnection final : public std::enable_shared_from_this<TcpConnection> {
   /// Reads at least one byte, waiting on the caller's thread (announced as blocking); 0 once the
   /// stream has ended. Only for a connection that does not receive by itself.
   size_t Read(std::span<uint8_t> buffer);
+  /// For a thread that waits for something this connection will receive (a reply): receives on
+  /// that thread in the loop's place, one buffer at a time as the loop would, until `done` holds,
+  /// `deadline` passes or the connection ends, and then hands receiving back to the loop. Waking
+  /// the waiter from the loop would cost one more thread switch per message. Only the waiter's own
+  /// `done` ends the wait early: another thread that wants to wake it must end the connection.
+  /// False, at once, when the loop cannot lend its receiving now (TLS, a turn or pause under
+  /// way, another waiter receiving); the caller then waits to be woken. A peer's close or a failed
+  /// handler breaks the connection on this thread. A pause or a TLS start hands receiving back to
+  /// the loop early.
+  bool ReceiveInPlace(const std::function<bool()>& done, std::chrono::steady_clock::time_point deadline);
+  /// Makes a waiter that receives in place look at its `done` again now, for a thread that has
+  /// ended its wait by other means (a cancel or a dispose). Any thread.
+  void InterruptReceiveInPlace();
 
   /// Ends the connection without telling the owner; true for the call that ended it. A TLS
   /// connection first sends close_notify, waiting at most `tlsCloseWait`.
@@ -125,9 +139,11 @@ class TcpConnection final : public std::enable_shared_from_this<TcpConnection> {
   void WaitUntilQuiet() const;
 
  private:
-  // Where the receive loop is. Exactly one step of it is live at a time.
-  enum class Chain : uint8_t { Idle, Waiting, Posted, Reading, Parked };
+  // Where the receive loop is. Exactly one step of it is live at a time; Lent while a waiter
+  // receives in place (Reading while it delivers).
+  enum class Chain : uint8_t { Idle, Waiting, Posted, Reading, Parked, Lent };
   enum class Outcome : uint8_t { Empty, More, Broken };
+  enum class LentWait : uint8_t { Readable, Woken, TimedOut };
   struct TurnResult {
     Outcome Kind = Outcome::Empty;
     std::string Message;
@@ -142,6 +158,19 @@ class TcpConnection final : public std::enable_shared_from_this<TcpConnection> {
   void RunTurn();
   TurnResult ReadAvailable();
   void Settle(Chain chain);
+  /// Under the state lock: waits for readiness unless a wait is outstanding already.
+  void AwaitReadiness();
+  bool BeginLending();
+  bool MayStayLentLocked() const;
+  void WakeLentLocked();
+  TurnResult ReceiveLent(const std::function<bool()>& done, std::chrono::steady_clock::time_point deadline);
+  /// Waits for the socket or the wake-up descriptor, until `deadline`.
+  LentWait AwaitLentReadiness(std::chrono::steady_clock::time_point deadline);
+  Outcome ReceiveOnceLent();
+  void EndLending(bool broken);
+  void EndLendingForPause();
+  /// Hands one received buffer to the owner, as a handler.
+  void Deliver(ByteBlock& block);
   void PauseReceiving();
   void ResumeReceiving();
   void Break(const std::string& message);
@@ -164,6 +193,14 @@ class TcpConnection final : public std::enable_shared_from_this<TcpConnection> {
   Chain m_chain = Chain::Idle;
   std::thread::id m_reader;  // the thread of a running turn
   size_t m_headCount = 0;    // bytes the last wait read into m_head, not yet delivered
+  // The readiness wait is a pending Asio operation of its own, which may outlast a lend.
+  bool m_waitArmed = false;
+  bool m_waitPeeks = false;  // the pending wait reads nothing, so a waiter may receive meanwhile
+  // Set once a waiter has asked to receive in place: from then on the wait only peeks, so that
+  // the waiters of later calls can take receiving over without cancelling it.
+  bool m_peekWaits = false;
+  // Wakes a waiter that receives in place; opened by the first lend, signalled under the lock.
+  WakeSignal m_lendWake;
 
   // Set before the first turn and only read by the loop afterwards.
   std::string m_peerClosedText;

@@ -107,6 +107,15 @@ std::shared_ptr<detail::TcpConnection> TcpConnectionBase::CurrentConnection() co
   return m_connection;
 }
 
+bool TcpConnectionBase::ReceiveInPlace(const std::function<bool()>& done, Clock::time_point deadline) {
+  auto connection = CurrentConnection();
+  return connection && connection->ReceiveInPlace(done, deadline);
+}
+
+void TcpConnectionBase::InterruptReceiveInPlace() {
+  if (auto connection = CurrentConnection()) connection->InterruptReceiveInPlace();
+}
+
 void TcpConnectionBase::ReadEndPoint(int fd) {
   SetEndPoint(detail::EndPointText(fd));
 }

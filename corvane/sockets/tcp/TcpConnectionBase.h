@@ -175,6 +175,14 @@ class TcpConnectionBase : public BaseSocket,
   /// later calls and calls for an old connection do nothing.
   void BreakOut(detail::TcpConnection& connection, const std::string& message, bool manual);
   std::shared_ptr<detail::TcpConnection> CurrentConnection() const;
+  /// For a thread that waits for a reply: receives on it in place of the receive loop, until
+  /// `done` holds, `deadline` passes or the connection ends, which saves waking it from the loop.
+  /// False, at once, when the live connection cannot lend its receiving now (none, TLS, another
+  /// waiter receiving); the caller then waits to be woken. Only `done` or the connection's end
+  /// stop it early, so a wait that something else may end must not use it.
+  bool ReceiveInPlace(const std::function<bool()>& done, Clock::time_point deadline);
+  /// Makes a thread that receives in place look at its `done` again now. Any thread.
+  void InterruptReceiveInPlace();
 
   /// Raises a connection event to the plugins when they are in use; true when a plugin answered
   /// (set Handled).
