@@ -152,9 +152,10 @@ Result FilePool::Release(FileStorage& storage, Holder holder, std::chrono::milli
   return NotPooled(storage.Path().string());
 }
 
-Result FilePool::ReleaseLocked(std::unique_lock<std::mutex>& lock,
-                               const std::shared_ptr<FileStorage>& storage, Holder holder,
-                               std::chrono::milliseconds delay) {
+Result FilePool::ReleaseLocked(
+    std::unique_lock<std::mutex>& lock,
+    std::shared_ptr<FileStorage> storage,  // NOLINT(performance-unnecessary-value-param)
+    Holder holder, std::chrono::milliseconds delay) {
   std::string key = storage->Path().string();
   // A bare release beyond the bare references gives back one the sweep already took (or one never
   // taken); the views still reading or writing keep their file.

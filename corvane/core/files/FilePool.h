@@ -134,7 +134,8 @@ class FilePool : public std::enable_shared_from_this<FilePool> {
   std::shared_ptr<FileStorage> FindLive(const std::string& key);
   /// Releases `storage` itself: nothing happens when the pool no longer holds that very object.
   static Result Release(FileStorage& storage, Holder holder, std::chrono::milliseconds delay);
-  Result ReleaseLocked(std::unique_lock<std::mutex>& lock, const std::shared_ptr<FileStorage>& storage,
+  /// `storage` is taken by value: it is often the pool's own entry, which the release erases.
+  Result ReleaseLocked(std::unique_lock<std::mutex>& lock, std::shared_ptr<FileStorage> storage,
                        Holder holder, std::chrono::milliseconds delay);
   /// Counts an existing reference of `storage` as a view's, so that the sweep leaves it alone.
   static void AdoptView(FileStorage& storage);
