@@ -29,13 +29,24 @@ void HttpCorvaneRpcClient::OnConnectingCore(ConnectingEventArgs& /*e*/) {
 }
 
 ITcpClient& HttpCorvaneRpcClient::Connect(std::chrono::milliseconds timeout) {
-  std::lock_guard lock(SyncRoot());
+  // Not SyncRoot: the break takes SyncRoot before it wakes the upgrade's wait, so a close or a
+  // Dispose during the wait would have to sit out the whole upgrade time-out. The TCP connect and
+  // the handshake take SyncRoot themselves.
+  std::lock_guard lock(m_connectMutex);
   if (RpcActor()->IsHandshaked()) return *this;
   if (!Online()) ConnectTcp(timeout);
   if (!IsUpgraded(*this)) Upgrade();
-  TcpCorvaneRpcClient::Connect(timeout);
+  HandshakeUpgraded(timeout);
   if (!RpcActor()->IsHandshaked()) throw NotConnectedException();
   return *this;
+}
+
+void HttpCorvaneRpcClient::HandshakeUpgraded(std::chrono::milliseconds timeout) {
+  // Under SyncRoot no break can end the connection between the check and the handshake; once it
+  // has ended, the base would connect again in HTTP and handshake without an upgrade.
+  std::lock_guard lock(SyncRoot());
+  if (!Online()) throw NotConnectedException();
+  TcpCorvaneRpcClient::Connect(timeout);
 }
 
 void HttpCorvaneRpcClient::ConnectTcp(std::chrono::milliseconds timeout) {
@@ -70,6 +81,8 @@ void HttpCorvaneRpcClient::Upgrade() {
 
 std::shared_ptr<HttpResponse> HttpCorvaneRpcClient::Await(HttpRequest& request,
                                                           std::chrono::milliseconds timeout) {
+  // The connection may have broken since it was opened: the break no longer waits for Connect.
+  if (!Online()) throw NotConnectedException();
   auto adapter = std::dynamic_pointer_cast<HttpClientDataHandlingAdapter>(DataHandlingAdapter());
   if (!adapter) throw InvalidOperationException("连接不在HTTP协议中。");
   {
@@ -88,7 +101,7 @@ std::shared_ptr<HttpResponse> HttpCorvaneRpcClient::Await(HttpRequest& request,
   m_awaited.clear();
   auto answer = std::move(m_answer);
   if (!answer) {
-    if (m_broken) throw CorvaneException("未知错误");
+    if (m_broken) throw NotConnectedException();
     throw TimeoutException("操作超时");
   }
   return answer;

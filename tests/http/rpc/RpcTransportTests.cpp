@@ -3,10 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +35,7 @@
 #include "core/FileTestSupport.h"
 #include "http/HttpTestSupport.h"
 #include "rpc/ChannelCarrying.h"
+#include "support/RawSockets.h"
 
 namespace Corvane::Testing {
 namespace {
@@ -276,6 +283,154 @@ TEST(HttpCorvaneRpc, ARefusedHandshakeTakesNoIdAndConnectionsWithoutAdmissionAre
     EXPECT_EQ(std::string(e.what()), "没有找到ID为7的客户端。");
   }
   EXPECT_FALSE(host.Service->Ping("7", 1000ms));
+}
+
+/// A service that accepts one connection and reads it up to the end of the upgrade request; then
+/// it writes `reply` and closes when `closes`, or else stays silent until the client ends.
+class UpgradeWaitPeer {
+ public:
+  UpgradeWaitPeer(std::string reply, bool closes)
+      : m_listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in address = Loopback(0);
+    socklen_t length = sizeof address;
+    EXPECT_EQ(::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+    EXPECT_EQ(::listen(m_listener, 1), 0);
+    ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+    m_port = ntohs(address.sin_port);
+    m_thread = std::thread([this, reply = std::move(reply), closes] { Serve(reply, closes); });
+  }
+  ~UpgradeWaitPeer() {
+    // Wakes a pending accept or read when the client never came or never ended.
+    ::shutdown(m_listener, SHUT_RDWR);
+    ::shutdown(m_connection.load(), SHUT_RDWR);
+    m_thread.join();
+    ::close(m_listener);
+  }
+  UpgradeWaitPeer(const UpgradeWaitPeer&) = delete;
+  UpgradeWaitPeer& operator=(const UpgradeWaitPeer&) = delete;
+
+  std::string Host() const { return "127.0.0.1:" + std::to_string(m_port); }
+  /// True once the whole upgrade request has arrived.
+  bool RequestArrived() {
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, kConnectTimeout, [this] { return m_requestArrived; });
+  }
+
+ private:
+  static constexpr const char* kHeadEnd = "\r\n\r\n";
+
+  void Serve(const std::string& reply, bool closes) {
+    const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) return;
+    m_connection.store(fd);
+    std::string request;
+    char buffer[256];
+    ssize_t count = 1;
+    while (request.find(kHeadEnd) == std::string::npos && count > 0) {
+      count = ::recv(fd, buffer, sizeof buffer, 0);
+      if (count > 0) request.append(buffer, static_cast<size_t>(count));
+    }
+    {
+      std::lock_guard lock(m_mutex);
+      m_requestArrived = count > 0;
+      m_changed.notify_all();
+    }
+    if (!reply.empty()) ::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+    // Silent: the client's end of the stream (or the destructor) ends the read.
+    while (!closes && ::recv(fd, buffer, sizeof buffer, 0) > 0) {
+    }
+    m_connection.store(-1);
+    ::close(fd);
+  }
+
+  const int m_listener;
+  int m_port = 0;
+  std::atomic<int> m_connection{-1};
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  bool m_requestArrived = false;  // under m_mutex
+  std::thread m_thread;
+};
+
+/// A client of either upgrading transport, reduced to what the upgrade-wait test drives.
+struct UpgradingClient {
+  const char* Name;
+  std::function<void()> Connect;
+  std::function<void(const std::string& message)> Close;
+  std::function<void()> Dispose;
+  std::function<bool()> Online;
+  /// The upgrade's answer is a CorvaneRpc one, whose cut wait says NotConnectedException.
+  bool SaysNotConnected;
+};
+
+// The WebSocket's connect bounds its upgrade by the Connect time-out: given the HTTP upgrade's
+// fixed one, a wait that is not cut short shows alike on both.
+constexpr auto kUpgradeWait = HttpCorvaneRpcClient::kUpgradeTimeout;
+
+/// `client` behind the upgrade-wait test's operations; its Connect waits `timeout`.
+template <class TClient>
+UpgradingClient Driving(const char* name, std::shared_ptr<TClient> client, std::chrono::milliseconds timeout,
+                        bool saysNotConnected) {
+  return {name,
+          [client, timeout] { client->Connect(timeout); },
+          [client](const std::string& message) { client->Close(message); },
+          [client] { client->Dispose(); },
+          [client] { return client->CanSend(); },
+          saysNotConnected};
+}
+
+UpgradingClient HttpUpgradeClient(const std::string& host) {
+  auto client = std::make_shared<HttpCorvaneRpcClient>();
+  client->Setup(host);
+  return Driving("HttpCorvaneRpcClient", client, kConnectTimeout, true);
+}
+
+UpgradingClient WebSocketUpgradeClient(const std::string& host) {
+  auto client = std::make_shared<WSCorvaneRpcClient>();
+  client->Setup("ws://" + host + "/rpc");
+  return Driving("WSCorvaneRpcClient", client, kUpgradeWait, false);
+}
+
+// The connect lock must not keep the break out of the upgrade's wait: whichever end closes,
+// Connect ends at once with the error of a closed connection, and Close and Dispose return at once.
+TEST(UpgradeWait, AnEndOfTheConnectionDuringTheUpgradeEndsConnectAtOnce) {
+  enum class End : uint8_t { ServiceCloses, ClientCloses, ClientDisposes };
+  struct Case {
+    const char* Name;
+    End How;
+    std::string Reply;
+  };
+  const Case cases[] = {
+      {"the service closes", End::ServiceCloses, ""},
+      {"the service answers no HTTP and closes", End::ServiceCloses, "SSH-2.0-garbage\r\n"},
+      {"the client closes", End::ClientCloses, ""},
+      {"the client is disposed", End::ClientDisposes, ""},
+  };
+  for (auto makeClient : {HttpUpgradeClient, WebSocketUpgradeClient}) {
+    for (const Case& c : cases) {
+      UpgradeWaitPeer peer(c.Reply, c.How == End::ServiceCloses);
+      UpgradingClient client = makeClient(peer.Host());
+      const std::string name = std::string(client.Name) + ", " + c.Name;
+      const auto start = std::chrono::steady_clock::now();
+      auto connecting = std::async(std::launch::async, client.Connect);
+      ASSERT_TRUE(peer.RequestArrived()) << name;
+      if (c.How == End::ClientCloses) client.Close("bye");
+      if (c.How == End::ClientDisposes) client.Dispose();
+      try {
+        connecting.get();
+        ADD_FAILURE() << name << ": connected";
+      } catch (const TimeoutException&) {
+        ADD_FAILURE() << name << ": waited out the upgrade";
+      } catch (const CorvaneException& e) {
+        if (client.SaysNotConnected) {
+          EXPECT_NE(dynamic_cast<const NotConnectedException*>(&e), nullptr) << name << ": " << e.what();
+        }
+      }
+      EXPECT_LT(std::chrono::steady_clock::now() - start, kUpgradeWait / 2) << name;
+      EXPECT_FALSE(client.Online()) << name;
+      client.Dispose();
+    }
+  }
 }
 
 TEST(WSCorvaneRpc, NeedsAUrl) {
