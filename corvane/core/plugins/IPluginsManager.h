@@ -47,9 +47,10 @@ class IPluginsManager {
   /// marked SingletonPluginAttribute), so that a caller can refuse it before building it.
   template <class TPlugin>
   void CheckAddable() const {
-    if constexpr (std::is_base_of_v<SingletonPluginAttribute, TPlugin>)
+    if constexpr (std::is_base_of_v<SingletonPluginAttribute, TPlugin>) {
       RefuseSecondSingleton(*Plugins(), typeid(TPlugin),
                             AddedType{&typeid(TPlugin), &TypeDisplayName<TPlugin>});
+    }
   }
   /// Removes this plugin (its first entry) and disposes it; an unknown plugin changes nothing.
   virtual void Remove(const std::shared_ptr<IPlugin>& plugin) = 0;
